@@ -1,0 +1,64 @@
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zpeek {
+
+enum class SearchKind { Ascii, Hex };
+
+// The reference rule of a search: the 1-based position of findText in a page's text (the character row
+// of the bytes read for Ascii, exact case; the hex digits of the bytes read for Hex, any case), 0 when
+// absent. An empty findText is found at 1 of any non-empty page text.
+int pagePosition(SearchKind kind, const std::string& findText, const std::string& pageText);
+
+// A search text turned into a test over raw file bytes that finds exactly the occurrences the page
+// text would show: a space of the character row stands for bytes 0, 9 and 32, and a hex text may start
+// at the second digit of a byte.
+class SearchPattern {
+public:
+    struct Match {
+        std::size_t byte;       // first byte of the match, index into the scanned buffer
+        std::size_t span;       // number of bytes the match covers
+        std::uint64_t textPos;  // position in text units (bytes for Ascii, hex digits for Hex), 0-based
+    };
+
+    SearchPattern(SearchKind kind, const std::string& findText);
+
+    // True when no page can ever hold the text (a tab or NUL in an Ascii text, a non-hex character,
+    // a text longer than a page's text).
+    bool never() const { return m_never; }
+    bool empty() const { return m_empty; }
+    // The most bytes one match can cover.
+    std::size_t maxSpan() const { return m_maxSpan; }
+    // Text units per byte: 1 for Ascii, 2 for Hex.
+    unsigned unitsPerByte() const { return m_units; }
+
+    // The match with the lowest text position >= fromText whose bytes all lie in data[0, len).
+    std::optional<Match> next(const std::uint8_t* data, std::size_t len, std::uint64_t fromText) const;
+
+private:
+    struct Variant {
+        std::vector<std::bitset<256>> sets;  // allowed bytes at each position of the span
+        std::string anchor;                  // the longest run of positions that allow one byte only
+        std::size_t anchorAt = 0;
+        unsigned unit = 0;  // 0: match starts at a byte's first text unit; 1: at its second hex digit
+    };
+
+    void addVariant(Variant v);
+    std::optional<std::size_t> findVariant(const Variant& v, const std::uint8_t* data, std::size_t len,
+                                           std::size_t from) const;
+    static bool matchesAt(const Variant& v, const std::uint8_t* p);
+
+    std::vector<Variant> m_variants;
+    unsigned m_units = 1;
+    std::size_t m_maxSpan = 0;
+    bool m_never = false;
+    bool m_empty = false;
+};
+
+}  // namespace zpeek

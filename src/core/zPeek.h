@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "FileHandles.h"
+#include "SearchPattern.h"
+#include "Services.h"
+#include "ViewSurface.h"
+#include "ViewerState.h"
+
+namespace zpeek {
+
+// How often a running search lets pending events run.
+struct SearchPacing {
+    bool everyPage = false;                  // after every page, as the plain page walk does
+    std::chrono::milliseconds interval{20};  // otherwise after about this long
+};
+
+// The viewer module: owns the ViewerState and runs every viewer procedure against the services it is
+// given. All calls come on one thread; a search lets other calls run inside its pauses.
+class zPeek {
+public:
+    zPeek(ViewSurface& surface, FileHandles& files, MessageBox& messages, EventPump& pump,
+          OpenRecorder& recorder);
+
+    ViewerState& state() { return m_state; }
+    const ViewerState& state() const { return m_state; }
+    void setThousandsSeparator(std::string sep) { m_sep = std::move(sep); }
+    void setPacing(SearchPacing pacing) { m_pacing = pacing; }
+
+    // Page reader. ReadPage throws FileError when FileNo names no open file or the read fails,
+    // after it has blanked the rows.
+    void ReadPage();
+    void ShowPage();
+    // 1-based position of the last byte the latest page read covered; the file's length when that
+    // read ran past the end.
+    std::int64_t lastPosition() const { return m_lastPos; }
+    // Length of the file on view, asked afresh; throws FileError when no file is open.
+    std::int64_t fileLength();
+
+    // Opens path under a new handle and names it in the caption and the recent files. On failure it
+    // shows the open error and leaves the file on view as it was; returns whether it opened.
+    bool OpenFile(const std::string& path);
+    // Resets the position state and shows the first page; reports its own failures.
+    void fileOK();
+    // The open command: OpenFile, then fileOK when the open succeeded.
+    void openAndShow(const std::string& path);
+
+    // Scroll-bar notifications.
+    void BlobsGotFocus() { m_state.BlobsFocus = 1; }
+    void BlobsLostFocus() { m_state.BlobsFocus = 0; }
+    void BytesGotFocus() { m_state.BytesFocus = 1; }
+    void BytesLostFocus() { m_state.BytesFocus = 0; }
+    void BlobsScroll();
+    void BytesScroll();
+    void BlobsChange();
+    void BytesChange();
+    void ComputeBlobSize();
+    void SyncScrollBars();
+
+    // Locate commands. They do nothing until a file is open; a file error ends them quietly.
+    void mnuAscii();
+    void mnuHex();
+    void mnuNext();
+    void mnuStop();
+
+private:
+    void blobsProcedure();
+    void bytesProcedure();
+    void setBar(Bar bar, double value);
+    void bytesToEnd();
+    void bytesToStart();
+    void blobsToReadPos();
+    void search(SearchKind kind);
+    void searchLoop(SearchKind kind);
+    void advance(SearchKind kind);
+    void highlight(SearchKind kind);
+    void highlightRow(int group);
+    void showResult(SearchKind kind);
+    void readAndShow();
+    std::string examinedText(SearchKind kind) const;
+    // Runs a command whose file errors end it quietly, so the program goes on.
+    template <typename F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    }
+
+    ViewSurface& m_surface;
+    FileHandles& m_files;
+    MessageBox& m_messages;
+    EventPump& m_pump;
+    OpenRecorder& m_recorder;
+    ViewerState m_state;
+    std::int64_t m_lastPos = 0;
+    std::size_t m_pageBytes = 0;  // bytes the latest page read got
+    std::string m_sep = ",";
+    SearchPacing m_pacing;
+};
+
+}  // namespace zpeek

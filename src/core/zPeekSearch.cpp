@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "PageScanner.h"
+#include "RowText.h"
+#include "zPeek.h"
+
+namespace zpeek {
+namespace {
+
+constexpr std::int16_t kModeAscii = 1;
+constexpr std::int16_t kModeHex = 2;
+
+// Puts the default pointer back however the search ends.
+class HourglassScope {
+public:
+    explicit HourglassScope(ViewSurface& s) : m_surface(s) { m_surface.setPointer(Pointer::Hourglass); }
+    ~HourglassScope() { m_surface.setPointer(Pointer::Default); }
+    HourglassScope(const HourglassScope&) = delete;
+    HourglassScope& operator=(const HourglassScope&) = delete;
+
+private:
+    ViewSurface& m_surface;
+};
+
+}  // namespace
+
+void zPeek::mnuAscii() {
+    guarded([&] { search(SearchKind::Ascii); });
+}
+
+void zPeek::mnuHex() {
+    guarded([&] { search(SearchKind::Hex); });
+}
+
+void zPeek::mnuNext() {
+    guarded([&] {
+        auto& s = m_state;
+        if (s.FileNo <= 0 || m_lastPos >= fileLength()) return;
+        // The next page starts one byte before the group after the highlighted one.
+        if (s.SearchMode == kModeAscii) {
+            s.ReadPos = static_cast<double>(m_lastPos + s.FoundGroup * kGroupSize - kPageSize);
+            readAndShow();
+            search(SearchKind::Ascii);
+        }
+        // Tested afresh: a Hex search started during the Ascii run's pauses leaves the mode at 2.
+        if (s.SearchMode == kModeHex) {
+            s.ReadPos = static_cast<double>(m_lastPos + s.FoundGroup * kGroupSize - kPageSize);
+            readAndShow();
+            search(SearchKind::Hex);
+        }
+    });
+}
+
+void zPeek::mnuStop() {
+    if (m_state.FileNo <= 0) return;
+    m_state.SearchMode = 0;
+    m_surface.setText(Element::LOFile, std::to_string(m_lastPos));
+}
+
+void zPeek::search(SearchKind kind) {
+    auto& s = m_state;
+    if (s.FileNo <= 0) return;
+    s.FoundPos = 0;
+    s.SearchMode = kind == SearchKind::Ascii ? kModeAscii : kModeHex;
+    s.FindText = m_surface.text(Element::Locate);
+    {
+        HourglassScope hourglass(m_surface);
+        searchLoop(kind);
+        highlight(kind);
+    }
+    SyncScrollBars();
+    showResult(kind);
+}
+
+std::string zPeek::examinedText(SearchKind kind) const {
+    // Only the bytes the page read got can match; the blanks after the end of the file cannot.
+    return kind == SearchKind::Ascii ? m_state.AsciiRow.substr(0, m_pageBytes) : m_state.HexText;
+}
+
+void zPeek::searchLoop(SearchKind kind) {
+    auto& s = m_state;
+    std::optional<PageScanner> scanner;
+    auto deadline = PageScanner::Clock::now() + m_pacing.interval;
+    // Everything is read afresh each round: a handler run in the pause may have changed the text,
+    // the page, the file or the mode.
+    while (s.SearchMode > 0) {
+        s.FoundPos = static_cast<std::int16_t>(pagePosition(kind, s.FindText, examinedText(kind)));
+        if (s.FoundPos > 0) break;
+        const std::int64_t len = fileLength();
+        if (m_lastPos >= len) break;
+        std::int64_t next = m_lastPos - kGroupSize;
+        if (!m_pacing.everyPage) {
+            if (!scanner) scanner.emplace();
+            next =
+                scanner->landingPage(m_files, s.FileNo, SearchPattern(kind, s.FindText), next, len, deadline);
+        }
+        s.ReadPos = static_cast<double>(next);
+        readAndShow();
+        m_pump.processEvents();
+        deadline = PageScanner::Clock::now() + m_pacing.interval;
+    }
+}
+
+void zPeek::highlight(SearchKind kind) {
+    auto& s = m_state;
+    if (kind == SearchKind::Hex) {
+        if (s.FoundPos >= 1 && s.FoundPos <= 2 * kPageSize)
+            highlightRow((s.FoundPos - 1) / (2 * kGroupSize) + 1);
+        return;
+    }
+    for (int g = 1; g <= kGroups; ++g) {
+        // The row box as shown, less the blanks past the end of the file.
+        const auto shown = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(m_pageBytes) - kGroupSize * (g - 1), 0, kGroupSize));
+        if (pagePosition(kind, s.FindText, m_surface.text(hexLine(3 * g - 2)).substr(0, shown)) > 0) {
+            highlightRow(g);
+            return;
+        }
+    }
+    // No row holds the match whole: it runs across two rows, so the row where it starts is marked,
+    // which lets Next move on past it.
+    if (s.FoundPos > 0) highlightRow((s.FoundPos - 1) / kGroupSize + 1);
+}
+
+void zPeek::highlightRow(int group) {
+    const int line = 3 * group - 2;
+    m_surface.focusRow(line);
+    m_surface.selectRow(line, 0, kGroupSize);
+    m_state.FoundGroup = static_cast<std::int16_t>(group);
+}
+
+void zPeek::showResult(SearchKind kind) {
+    const int found = m_state.FoundPos;
+    m_surface.setText(Element::LOFile, kind == SearchKind::Ascii
+                                           ? std::to_string(found)
+                                           : groupedNumber(std::lround(found / 2.0), m_sep));
+}
+
+}  // namespace zpeek

@@ -1,0 +1,84 @@
+#include "PosixFileTable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zpeek {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw FileError(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+PosixFileTable::~PosixFileTable() {
+    for (int no = 1; no < static_cast<int>(m_fds.size()); ++no) close(no);
+}
+
+int PosixFileTable::freeHandle() {
+    for (int no = 1; no < static_cast<int>(m_fds.size()); ++no)
+        if (m_fds[no] < 0) return no;
+    throw FileError("no free file handle");
+}
+
+void PosixFileTable::open(int no, const std::string& path) {
+    if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] >= 0) throw FileError("bad file handle");
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
+    const int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f < 0) fail("open " + path);
+    struct stat st {};
+    if (::fstat(f, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(f);
+        throw FileError("not a readable file: " + path);
+    }
+    m_fds[no] = f;
+}
+
+void PosixFileTable::close(int no) {
+    if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] < 0) return;
+    ::close(m_fds[no]);
+    m_fds[no] = -1;
+}
+
+int PosixFileTable::fd(int no) const {
+    if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] < 0)
+        throw FileError("file handle not open");
+    return m_fds[no];
+}
+
+std::size_t PosixFileTable::read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) {
+    const int f = fd(no);
+    if (offset < 0) throw FileError("negative file offset");
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r =
+            ::pread(f, buf + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail("read");
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+std::int64_t PosixFileTable::length(int no) {
+    const int f = fd(no);
+    struct stat st {};
+    if (::fstat(f, &st) != 0) fail("stat");
+    if (S_ISBLK(st.st_mode)) {
+        // A block device reports no size through stat; its end is found by seeking there.
+        const off_t end = ::lseek(f, 0, SEEK_END);
+        if (end < 0) fail("seek");
+        return end;
+    }
+    return st.st_size;
+}
+
+}  // namespace zpeek

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FileHandles.h"
+
+namespace zpeek::test {
+
+// Files held in memory by path; their contents may change while open, like a file on disk.
+// failReadsAfter makes the read after that many successful ones throw, once per setting.
+class MemoryFiles : public FileHandles {
+public:
+    std::map<std::string, std::shared_ptr<std::string>> files;
+    std::map<int, std::shared_ptr<std::string>> open_;
+    int reads = 0;
+    int failReadsAfter = -1;
+
+    std::shared_ptr<std::string> add(const std::string& path, std::string bytes) {
+        auto p = std::make_shared<std::string>(std::move(bytes));
+        files[path] = p;
+        return p;
+    }
+
+    int freeHandle() override {
+        for (int no = 1; no <= 255; ++no)
+            if (!open_.count(no)) return no;
+        throw FileError("no free handle");
+    }
+    void open(int no, const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end() || open_.count(no)) throw FileError("cannot open " + path);
+        open_[no] = it->second;
+    }
+    void close(int no) override { open_.erase(no); }
+    std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+        const std::string& f = file(no);
+        if (failReadsAfter >= 0 && reads >= failReadsAfter) {
+            failReadsAfter = -1;
+            throw FileError("read error");
+        }
+        ++reads;
+        if (offset < 0) throw FileError("negative offset");
+        if (offset >= static_cast<std::int64_t>(f.size())) return 0;
+        const std::size_t got = std::min(n, f.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buf, f.data() + offset, got);
+        return got;
+    }
+    std::int64_t length(int no) override { return static_cast<std::int64_t>(file(no).size()); }
+
+private:
+    const std::string& file(int no) {
+        auto it = open_.find(no);
+        if (it == open_.end()) throw FileError("handle not open");
+        return *it->second;
+    }
+};
+
+}  // namespace zpeek::test
