@@ -21,7 +21,7 @@ std::int64_t pageReaching(std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-PageScanner::PageScanner(std::size_t blockSize) : m_buf(std::max<std::size_t>(blockSize, 4 * kPageSize)) {}
+PageScanner::PageScanner(std::size_t blockSize) : m_buf(std::max<std::size_t>(blockSize, 2 * kPageSize)) {}
 
 std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPattern& pattern,
                                       std::int64_t start, std::int64_t length, Clock::time_point deadline) {

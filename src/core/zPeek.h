@@ -16,6 +16,7 @@ namespace zpeek {
 struct SearchPacing {
     bool everyPage = false;                  // after every page, as the plain page walk does
     std::chrono::milliseconds interval{20};  // otherwise after about this long
+    std::size_t scanBlock = 256 * 1024;      // bytes the fast scan reads at a time
 };
 
 // The viewer module: owns the ViewerState and runs every viewer procedure against the services it is

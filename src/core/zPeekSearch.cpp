@@ -92,7 +92,7 @@ void zPeek::searchLoop(SearchKind kind) {
         if (m_lastPos >= len) break;
         std::int64_t next = m_lastPos - kGroupSize;
         if (!m_pacing.everyPage) {
-            if (!scanner) scanner.emplace();
+            if (!scanner) scanner.emplace(m_pacing.scanBlock);
             next =
                 scanner->landingPage(m_files, s.FileNo, SearchPattern(kind, s.FindText), next, len, deadline);
         }
