@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ByteSearch.h"
 #include "ViewerState.h"
 
 namespace zpeek {
@@ -134,9 +135,10 @@ std::optional<std::size_t> SearchPattern::findVariant(const Variant& v, const st
     const std::uint8_t* cur = data + from + v.anchorAt;
     const std::uint8_t* end = data + lastStart + v.anchorAt + v.anchor.size();
     while (cur < end) {
-        const void* hit = memmem(cur, static_cast<std::size_t>(end - cur), v.anchor.data(), v.anchor.size());
-        if (!hit) return std::nullopt;
-        const auto* h = static_cast<const std::uint8_t*>(hit);
+        const std::uint8_t* h =
+            findBytes(cur, static_cast<std::size_t>(end - cur),
+                      reinterpret_cast<const std::uint8_t*>(v.anchor.data()), v.anchor.size());
+        if (!h) return std::nullopt;
         const std::size_t b = static_cast<std::size_t>(h - data) - v.anchorAt;
         if (matchesAt(v, data + b)) return b;
         cur = h + 1;

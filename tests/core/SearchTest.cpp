@@ -290,7 +290,9 @@ TEST(SearchDifferential, FastScanLandsWhereThePageWalkStops) {
         const WalkOutcome ref =
             referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);
         EXPECT_EQ(walk.foundPos, ref.foundPos);
-        if (ref.foundGroup) EXPECT_EQ(walk.foundGroup, ref.foundGroup);
+        if (ref.foundGroup) {
+            EXPECT_EQ(walk.foundGroup, ref.foundGroup);
+        }
         std::string shown;
         for (int g = 0; g < 8; ++g) shown += walk.rows[3 * g];
         EXPECT_EQ(shown.substr(0, ref.asciiRow.size()), ref.asciiRow);

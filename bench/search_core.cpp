@@ -1,0 +1,49 @@
+// Runs one search through the viewer core on a real file and prints its time and the process's peak
+// memory: search_core FILE TEXT ascii|hex [ROUNDS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "NullViewer.h"
+#include "PosixFileTable.h"
+
+using namespace zpeek;
+
+// The high-water mark of this process image's memory (ru_maxrss would count the parent's before exec).
+static long peakKib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s FILE TEXT ascii|hex [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const bool hex = std::string(argv[3]) == "hex";
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 1;
+    PosixFileTable files;
+    bench::NullSurface surface;
+    bench::NullServices services;
+    zPeek z(surface, files, services, services, services);
+    z.openAndShow(argv[1]);
+    surface.locate = argv[2];
+    for (int r = 0; r < rounds; ++r) {
+        z.state().ReadPos = 1;
+        z.ReadPage();
+        z.ShowPage();
+        const auto t0 = std::chrono::steady_clock::now();
+        hex ? z.mnuHex() : z.mnuAscii();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("seconds %.4f last %s found %s peak_kib %ld\n", s, surface.byteOffset.c_str(),
+                    surface.loFile.c_str(), peakKib());
+    }
+    return 0;
+}
