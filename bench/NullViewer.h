@@ -20,7 +20,8 @@ public:
     std::string text(Element e) const override { return e == Element::Locate ? locate : std::string(); }
     void focusRow(int) override {}
     void selectRow(int, int, int) override {}
-    void setFont(Element, const std::string&, double) override {}
+    void setFontName(Element, const std::string&) override {}
+    void setFontSize(Element, double) override {}
     void setForeColor(Element, Rgb) override {}
     void setBackColor(Element, Rgb) override {}
     Rgb foreColor(Element) const override { return {}; }

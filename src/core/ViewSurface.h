@@ -42,7 +42,8 @@ public:
     virtual std::string text(Element e) const = 0;
     virtual void focusRow(int line) = 0;
     virtual void selectRow(int line, int start, int length) = 0;
-    virtual void setFont(Element e, const std::string& name, double points) = 0;
+    virtual void setFontName(Element e, const std::string& name) = 0;
+    virtual void setFontSize(Element e, double points) = 0;
     virtual void setForeColor(Element e, Rgb c) = 0;
     virtual void setBackColor(Element e, Rgb c) = 0;
     virtual Rgb foreColor(Element e) const = 0;

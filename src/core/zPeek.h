@@ -66,6 +66,8 @@ public:
     void mnuHex();
     void mnuNext();
     void mnuStop();
+    // Ends every running search at its next test, for when the program itself is ending.
+    void stopSearches() { m_state.SearchMode = 0; }
 
 private:
     void blobsProcedure();

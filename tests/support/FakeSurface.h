@@ -21,7 +21,8 @@ public:
     };
 
     std::map<Element, std::string> texts;
-    std::map<Element, std::pair<std::string, double>> fonts;
+    std::map<Element, std::string> fontNames;
+    std::map<Element, double> fontSizes;
     std::map<Element, Rgb> fore, back;
     BarState blobs, bytes;
     std::string windowCaption = "Zpeek V2007";
@@ -41,7 +42,8 @@ public:
     }
     void focusRow(int line) override { focusedRow = line; }
     void selectRow(int line, int start, int length) override { highlights.push_back({line, start, length}); }
-    void setFont(Element e, const std::string& name, double points) override { fonts[e] = {name, points}; }
+    void setFontName(Element e, const std::string& name) override { fontNames[e] = name; }
+    void setFontSize(Element e, double points) override { fontSizes[e] = points; }
     void setForeColor(Element e, Rgb c) override { fore[e] = c; }
     void setBackColor(Element e, Rgb c) override { back[e] = c; }
     Rgb foreColor(Element e) const override { return fore.count(e) ? fore.at(e) : Rgb{}; }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace zpeek {
+
+// A printer that takes a document line by line. Any operation may throw when no printer is available
+// or printing fails.
+class PagePrinter {
+public:
+    virtual ~PagePrinter() = default;
+    virtual void setFontName(const QString& name) = 0;
+    virtual void setBold(bool bold) = 0;
+    virtual void printLine(const QString& text) = 0;
+    virtual void newPage() = 0;
+    virtual void endDoc() = 0;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,61 @@
+#include "FileCommands.h"
+
+#include <exception>
+
+#include "PagePrintout.h"
+#include "frmEditor.h"
+#include "zPeek.h"
+
+namespace zpeek {
+
+FileCommands::FileCommands(zPeek& viewer, frmEditor& window, CommonDialog& dialog, PrinterFactory printer,
+                           std::function<void()> exitNow)
+    : m_viewer(viewer),
+      m_window(window),
+      m_dialog(dialog),
+      m_printer(std::move(printer)),
+      m_exitNow(std::move(exitNow)) {}
+
+void FileCommands::mnuFileItem(int index) {
+    try {
+        switch (index) {
+            case 0:
+                open();
+                break;
+            case 1:
+                print();
+                break;
+            case 3:
+            case 4:
+            case 5:
+                openPath(m_window.recentCaption(index));
+                break;
+            case 7:
+                m_exitNow();
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception&) {
+        // The menu's commands end quietly on failure; the program goes on.
+    }
+}
+
+void FileCommands::openPath(const std::string& path) {
+    m_viewer.state().CurrentFile = path;
+    m_viewer.openAndShow(path);
+}
+
+void FileCommands::open() {
+    m_dialog.Filter = kOpenFilter;
+    m_dialog.FilterIndex = 1;
+    if (!m_dialog.ShowOpen()) return;
+    openPath(m_dialog.FileName);
+}
+
+void FileCommands::print() {
+    const std::unique_ptr<PagePrinter> printer = m_printer();
+    PrintPage(m_window, *printer);
+}
+
+}  // namespace zpeek

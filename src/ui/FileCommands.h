@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "CommonDialog.h"
+#include "PagePrinter.h"
+
+namespace zpeek {
+
+class frmEditor;
+class zPeek;
+
+// The File menu: Open, Print, the three recent files and Exit, by item index.
+class FileCommands {
+public:
+    using PrinterFactory = std::function<std::unique_ptr<PagePrinter>()>;
+
+    FileCommands(zPeek& viewer, frmEditor& window, CommonDialog& dialog, PrinterFactory printer,
+                 std::function<void()> exitNow);
+
+    // The menu handler; a failure other than the open's own messages ends the command silently.
+    void mnuFileItem(int index);
+    // Opens path as the open command does, keeping it as the current file.
+    void openPath(const std::string& path);
+
+    // "All Files (*.*)" lists every file: on Linux its pattern is "*", since "*.*" would hide names
+    // without a dot.
+    static constexpr const char* kOpenFilter =
+        "All Files (*.*)|*|Text Files (*.txt)|*.txt|Batch Files (*.bat)|*.bat";
+
+private:
+    void open();
+    void print();
+
+    zPeek& m_viewer;
+    frmEditor& m_window;
+    CommonDialog& m_dialog;
+    PrinterFactory m_printer;
+    std::function<void()> m_exitNow;
+};
+
+}  // namespace zpeek

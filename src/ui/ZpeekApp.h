@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "ChmHelpViewer.h"
+#include "EditCommands.h"
+#include "FileCommands.h"
+#include "PosixFileTable.h"
+#include "QtCommonDialog.h"
+#include "QtServices.h"
+#include "QtSettingsStore.h"
+#include "RecentFiles.h"
+#include "frmAbout.h"
+#include "frmEditor.h"
+#include "zPeek.h"
+
+namespace zpeek {
+
+// The program: the main window, the viewer and the services they are given, wired together.
+class ZpeekApp : public OpenRecorder {
+public:
+    ZpeekApp();
+
+    // The main window's Load: the program's folder becomes the current directory, the help file is
+    // looked up, the window is centred and the recent files are shown.
+    void load();
+    // Shows the main window.
+    void show();
+    // The shared close rule: a close by the user (0) or the task manager (3) unloads both windows and
+    // ends the program; any other close goes ahead. Returns whether the window may close.
+    bool EndOnClose(int mode);
+    // Ends the program at once, without close notifications (File > Exit).
+    void exitNow();
+
+    frmEditor& window() { return m_window; }
+    zPeek& viewer() { return m_viewer; }
+    FileCommands& fileCommands() { return m_fileCommands; }
+    EditCommands& editCommands() { return m_editCommands; }
+    CommonDialog& dialog() { return m_dialog; }
+    ChmHelpViewer& help() { return m_help; }
+    const std::string& helpFile() const { return m_helpEnv.helpFile(); }
+    // The About window while it is shown.
+    frmAbout* about() const { return m_about; }
+
+    // How the program ends; tests replace it to observe the end instead.
+    std::function<void()> quit;
+    // Where Print goes; tests replace it with a PDF file.
+    FileCommands::PrinterFactory printer;
+
+private:
+    void recordOpened(const std::string& path) override;
+    void showAbout();
+
+    PosixFileTable m_files;
+    QtSettingsStore m_store;
+    QtEventPump m_pump;
+    QtMessageBox m_messages;
+    QtHelpEnvironment m_helpEnv;
+    frmEditor m_window;
+    QtCommonDialog m_dialog{&m_window};
+    ChmHelpViewer m_help{&m_window};
+    RecentFiles m_recent{m_store, m_window};
+    zPeek m_viewer{m_window, m_files, m_messages, m_pump, *this};
+    FileCommands m_fileCommands;
+    EditCommands m_editCommands{m_window, m_dialog};
+    QPointer<frmAbout> m_about;
+    bool m_ending = false;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace zpeek {
+
+// The About window: a modal box that explains the display. OK, Enter and Esc close it; a close request
+// from the window manager is the user closing the program.
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+
+    // The text, rebuilt for each showing.
+    static QString aboutText();
+    // Sets the text, centres the window on the screen and runs it modally until it is closed.
+    void showModal();
+    // Closes it without asking the host, when the program is ending anyway.
+    void unload();
+
+    std::function<bool(int mode)> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QLabel* m_label = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_unloading = false;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,240 @@
+#include "frmEditor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "Cp437.h"
+#include "Twips.h"
+#include "ViewerFonts.h"
+#include "ViewerState.h"
+#include "ZScrollBar.h"
+
+namespace zpeek {
+namespace {
+
+const QString kRuler = QString("1234567890").repeated(10);
+const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255);
+
+QFont terminal9(bool bold = false) {
+    return viewerFont("Terminal", 9, bold);
+}
+
+// A text box paints its text on Base, a label on Window.
+QPalette::ColorRole backRole(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) ? QPalette::Base : QPalette::Window;
+}
+QPalette::ColorRole foreRole(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) ? QPalette::Text : QPalette::WindowText;
+}
+
+void colour(QWidget* w, QColor back, QColor fore) {
+    QPalette p = w->palette();
+    p.setColor(backRole(w), back);
+    p.setColor(foreRole(w), fore);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+Rgb toRgb(QColor c) {
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+QLabel* label(QWidget* parent, const char* name, QRect r, const QString& text, QColor back, QColor fore,
+              bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(terminal9(bold));
+    colour(l, back, fore);
+    return l;
+}
+
+QIcon zpeekIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(kBlack);
+    QPainter p(&pm);
+    p.setPen(kGreen);
+    p.setFont(viewerFont("DejaVu Sans Mono", 11, true));
+    p.drawText(QRect(0, 0, 32, 16), Qt::AlignCenter, "0F");
+    p.setPen(kWhite);
+    p.drawText(QRect(0, 16, 32, 16), Qt::AlignCenter, "Zp");
+    return QIcon(pm);
+}
+
+}  // namespace
+
+frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmEditor");
+    setWindowTitle(QString::fromStdString(m_caption));
+    setWindowIcon(zpeekIcon());
+    setAcceptDrops(true);
+    buildLayout();
+    buildMenus();
+}
+
+void frmEditor::buildLayout() {
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    client->setFixedSize(px(13500), px(9495));
+    colour(client, kWhite, kBlack);
+    setCentralWidget(client);
+
+    m_hexArea = label(client, "HexArea", twipRect(600, 120, 12612, 252), "HEXADECIMAL FILE DISPLAY", kBlue,
+                      kWhite, true);
+    m_header = label(client, "HexHeader", twipRect(600, 480, 12612, 276), kRuler, kBlack, kRed);
+    for (int line = 1; line <= kRowBoxes; ++line) {
+        const int g = (line - 1) / 3;
+        const int inGroup = (line - 1) % 3;
+        auto* r = new QLineEdit(client);
+        r->setObjectName(QString("hexLine%1").arg(line));
+        r->setGeometry(twipRect(600, 840 + 840 * g + 240 * inGroup, 12612, 270));
+        r->setReadOnly(true);
+        r->setFrame(false);
+        r->setAlignment(Qt::AlignCenter);
+        r->setFont(terminal9());
+        r->setFocusPolicy(Qt::StrongFocus);
+        r->setTextMargins(0, 0, 0, 0);
+        colour(r, kBlack, inGroup == 0 ? kWhite : kGreen);
+        r->installEventFilter(this);
+        m_rows[static_cast<std::size_t>(line)] = r;
+    }
+    m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
+
+    m_bytes = new ZScrollBar(Qt::Horizontal, client);
+    m_bytes->setObjectName("Bytes");
+    m_bytes->setGeometry(twipRect(600, 8040, 12612, 255));
+    m_bytes->setRange(0, 32767);
+    m_bytes->setSingleStep(1);
+    m_bytes->setPageStep(1);
+    m_bytes->setValue(1);
+    m_blobs = new ZScrollBar(Qt::Vertical, client);
+    m_blobs->setObjectName("Blobs");
+    m_blobs->setGeometry(twipRect(120, 120, 255, 8172));
+    m_blobs->setRange(0, 32767);
+    m_blobs->setSingleStep(1);
+    m_blobs->setPageStep(4);
+    m_blobs->setValue(1);
+
+    m_byteOffset = label(client, "ByteOffset", twipRect(600, 8400, 3852, 252), "Bytes Offset", kBlack, kRed);
+    m_loFile = label(client, "LOFile", twipRect(9240, 8400, 3972, 252), "Length In Bytes", kBlack, kRed);
+    m_locate = new QLineEdit("Hex or Ascii Value To Locate", client);
+    m_locate->setObjectName("Locate");
+    m_locate->setGeometry(twipRect(600, 8760, 12612, 375));
+    m_locate->setAlignment(Qt::AlignCenter);
+    m_locate->setFont(terminal9());
+    m_locate->setCursor(Qt::CrossCursor);
+    colour(m_locate, kBlack, QColor(128, 128, 255));
+
+    const std::vector<QWidget*> order = {row(1),  row(2),  row(3),  row(4),   row(5),  row(6),  row(7),
+                                         row(8),  row(9),  row(13), row(14),  row(15), m_blobs, row(10),
+                                         row(11), row(12), m_bytes, m_locate, row(16), row(17), row(18),
+                                         row(19), row(20), row(21), row(22),  row(23), row(24)};
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+QWidget* frmEditor::element(Element e) const {
+    if (isRow(e)) return row(static_cast<int>(e));
+    switch (e) {
+        case Element::HexHeader:
+            return m_header;
+        case Element::hexFooter:
+            return m_footer;
+        case Element::ByteOffset:
+            return m_byteOffset;
+        case Element::LOFile:
+            return m_loFile;
+        case Element::Locate:
+            return m_locate;
+    }
+    return nullptr;
+}
+
+void frmEditor::setText(Element e, std::string_view text) {
+    const QString t = cp437ToUnicode(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(element(e)))
+        edit->setText(t);
+    else if (auto* l = qobject_cast<QLabel*>(element(e)))
+        l->setText(t);
+}
+
+std::string frmEditor::text(Element e) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(element(e))) return unicodeToCp437(edit->text());
+    if (auto* l = qobject_cast<QLabel*>(element(e))) return unicodeToCp437(l->text());
+    return {};
+}
+
+void frmEditor::focusRow(int line) {
+    row(line)->setFocus(Qt::OtherFocusReason);
+}
+
+void frmEditor::selectRow(int line, int start, int length) {
+    row(line)->setSelection(start, length);
+}
+
+void frmEditor::setFontName(Element e, const std::string& name) {
+    QWidget* w = element(e);
+    QFont f = w->font();
+    f.setFamily(QString::fromStdString(name));
+    w->setFont(f);
+}
+
+void frmEditor::setFontSize(Element e, double points) {
+    if (points <= 0) return;
+    QWidget* w = element(e);
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    w->setFont(f);
+}
+
+void frmEditor::setForeColor(Element e, Rgb c) {
+    QWidget* w = element(e);
+    colour(w, w->palette().color(backRole(w)), QColor(c.r, c.g, c.b));
+}
+
+void frmEditor::setBackColor(Element e, Rgb c) {
+    QWidget* w = element(e);
+    colour(w, QColor(c.r, c.g, c.b), w->palette().color(foreRole(w)));
+}
+
+Rgb frmEditor::foreColor(Element e) const {
+    return toRgb(element(e)->palette().color(foreRole(element(e))));
+}
+Rgb frmEditor::backColor(Element e) const {
+    return toRgb(element(e)->palette().color(backRole(element(e))));
+}
+
+int frmEditor::barMin(Bar b) const {
+    return bar(b)->minimum();
+}
+int frmEditor::barMax(Bar b) const {
+    return bar(b)->maximum();
+}
+void frmEditor::setBarMax(Bar b, int max) {
+    bar(b)->setMaximum(max);
+}
+// While the thumb is dragged the bar's position runs ahead of its value; the viewer reads the position.
+int frmEditor::barValue(Bar b) const {
+    return bar(b)->sliderPosition();
+}
+void frmEditor::setBarValue(Bar b, int value) {
+    bar(b)->setValue(value);
+}
+
+void frmEditor::setCaption(const std::string& text) {
+    m_caption = text;
+    setWindowTitle(QString::fromLocal8Bit(text.c_str()));
+}
+
+void frmEditor::setPointer(Pointer p) {
+    const bool wait = p == Pointer::Hourglass;
+    if (wait == m_hourglass) return;
+    m_hourglass = wait;
+    wait ? QApplication::setOverrideCursor(Qt::WaitCursor) : QApplication::restoreOverrideCursor();
+}
+
+}  // namespace zpeek

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecentFiles.h"
+#include "ViewSurface.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+
+namespace zpeek {
+
+class ZScrollBar;
+class zPeek;
+
+// The main window. It realises the viewer's surface and forwards every user action: the scroll bars
+// and the Locate menu straight to the viewer, the other menus to the callbacks its host sets.
+class frmEditor : public QMainWindow, public ViewSurface, public RecentMenu {
+    Q_OBJECT
+public:
+    explicit frmEditor(QWidget* parent = nullptr);
+
+    // Binds the scroll bars and the Locate menu to viewer.
+    void attach(zPeek& viewer);
+
+    std::function<void(int)> onFileItem;
+    std::function<void(int)> onEditItem;
+    std::function<void()> onFont, onBackColor, onForeColor, onAbout, onHelp;
+    // A close request: mode 0 from the user, 1 from the program. Returns whether the window may close.
+    std::function<bool(int mode)> onClose;
+    // A file dropped on the window.
+    std::function<void(const std::string& path)> onDropFile;
+
+    // ViewSurface
+    void setText(Element e, std::string_view text) override;
+    std::string text(Element e) const override;
+    void focusRow(int line) override;
+    void selectRow(int line, int start, int length) override;
+    void setFontName(Element e, const std::string& name) override;
+    void setFontSize(Element e, double points) override;
+    void setForeColor(Element e, Rgb c) override;
+    void setBackColor(Element e, Rgb c) override;
+    Rgb foreColor(Element e) const override;
+    Rgb backColor(Element e) const override;
+    int barMin(Bar b) const override;
+    int barMax(Bar b) const override;
+    void setBarMax(Bar b, int max) override;
+    int barValue(Bar b) const override;
+    void setBarValue(Bar b, int value) override;
+    std::string caption() const override { return m_caption; }
+    void setCaption(const std::string& text) override;
+    void setPointer(Pointer p) override;
+
+    // RecentMenu: items 3, 4 and 5 of the File menu.
+    void setRecentCaption(int item, const std::string& caption) override;
+    std::string recentCaption(int item) const override;
+
+    QWidget* element(Element e) const;
+    QLineEdit* row(int line) const { return m_rows.at(static_cast<std::size_t>(line)); }
+    ZScrollBar* bar(Bar b) const { return b == Bar::Blobs ? m_blobs : m_bytes; }
+    QAction* fileItem(int index) const { return m_fileItems.at(static_cast<std::size_t>(index)); }
+    QAction* editItem(int index) const { return m_editItems.at(static_cast<std::size_t>(index)); }
+    QAction* action(const char* name) const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildLayout();
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
+
+    std::array<QLineEdit*, 25> m_rows{};  // 1..24
+    QLabel* m_hexArea = nullptr;
+    QLabel* m_header = nullptr;
+    QLabel* m_footer = nullptr;
+    QLabel* m_byteOffset = nullptr;
+    QLabel* m_loFile = nullptr;
+    QLineEdit* m_locate = nullptr;
+    ZScrollBar* m_blobs = nullptr;
+    ZScrollBar* m_bytes = nullptr;
+    std::vector<QAction*> m_fileItems;
+    std::vector<QAction*> m_editItems;
+    std::array<std::string, 3> m_recent = {"Recent File 1", "Recent File 2", "Recent File 3"};
+    std::string m_caption = "Zpeek V2007";
+    bool m_hourglass = false;
+};
+
+}  // namespace zpeek
