@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace zpeek {
@@ -21,6 +22,16 @@ signals:
     void lostFocus();
 
 protected:
+    // The arrow keys along the bar step it by one, whatever the style makes of them.
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool horizontal = orientation() == Qt::Horizontal;
+        if (horizontal && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)) {
+            triggerAction(e->key() == Qt::Key_Right ? SliderSingleStepAdd : SliderSingleStepSub);
+            e->accept();
+            return;
+        }
+        QScrollBar::keyPressEvent(e);
+    }
     void focusInEvent(QFocusEvent* e) override {
         QScrollBar::focusInEvent(e);
         emit gotFocus();

@@ -10,11 +10,12 @@
 
 namespace zpeek {
 
-ZpeekApp::ZpeekApp()
+ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
     : quit([] { QCoreApplication::exit(0); }),
       printer([] { return std::make_unique<QtPagePrinter>(); }),
+      m_dialog(dialog ? std::move(dialog) : std::make_unique<QtCommonDialog>(&m_window)),
       m_fileCommands(
-          m_viewer, m_window, m_dialog, [this] { return printer(); }, [this] { exitNow(); }) {
+          m_viewer, m_window, *m_dialog, [this] { return printer(); }, [this] { exitNow(); }) {
     m_messages.setParent(&m_window);
     m_viewer.setThousandsSeparator(QLocale().groupSeparator().toStdString());
     m_window.attach(m_viewer);

@@ -21,7 +21,8 @@ namespace zpeek {
 // The program: the main window, the viewer and the services they are given, wired together.
 class ZpeekApp : public OpenRecorder {
 public:
-    ZpeekApp();
+    // dialog stands in for the open, font and colour dialogs; by default they are Qt's.
+    explicit ZpeekApp(std::unique_ptr<CommonDialog> dialog = nullptr);
 
     // The main window's Load: the program's folder becomes the current directory, the help file is
     // looked up, the window is centred and the recent files are shown.
@@ -38,7 +39,7 @@ public:
     zPeek& viewer() { return m_viewer; }
     FileCommands& fileCommands() { return m_fileCommands; }
     EditCommands& editCommands() { return m_editCommands; }
-    CommonDialog& dialog() { return m_dialog; }
+    CommonDialog& dialog() { return *m_dialog; }
     ChmHelpViewer& help() { return m_help; }
     const std::string& helpFile() const { return m_helpEnv.helpFile(); }
     // The About window while it is shown.
@@ -59,12 +60,12 @@ private:
     QtMessageBox m_messages;
     QtHelpEnvironment m_helpEnv;
     frmEditor m_window;
-    QtCommonDialog m_dialog{&m_window};
+    std::unique_ptr<CommonDialog> m_dialog;
     ChmHelpViewer m_help{&m_window};
     RecentFiles m_recent{m_store, m_window};
     zPeek m_viewer{m_window, m_files, m_messages, m_pump, *this};
     FileCommands m_fileCommands;
-    EditCommands m_editCommands{m_window, m_dialog};
+    EditCommands m_editCommands{m_window, *m_dialog};
     QPointer<frmAbout> m_about;
     bool m_ending = false;
 };

@@ -8,7 +8,9 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
+#include "StartPath.h"
 #include "ZpeekApp.h"
 
 namespace {
@@ -21,19 +23,11 @@ void onTerminate(int) {
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// A path on the command line is taken relative to the folder the program was started from, before
-// start-up makes the program's own folder current. Its bytes are kept as they are.
-std::string resolveArgument(const char* arg) {
-    const std::string path(arg);
-    if (!path.empty() && path.front() == '/') return path;
-    return QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string startFile;
-    if (argc > 1) startFile = resolveArgument(argv[1]);
+    if (argc > 1) startFile = zpeek::startPath(argv[1], std::filesystem::current_path().string());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zpeek");

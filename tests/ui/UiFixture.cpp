@@ -1,0 +1,41 @@
+#include "UiFixture.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+namespace zpeek::test {
+
+void ModalWatcher::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    Seen s{modal->windowTitle(), {}};
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) s.text = box->text();
+    if (auto* label = modal->findChild<QLabel*>("lblAbout")) s.text = label->text();
+    seen.push_back(s);
+    if (onModal && !onModal(modal)) return;
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->accept();
+}
+
+AppTest::AppTest() {
+    // Every test starts with no recent files.
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPEEK").removeRecursively();
+    auto fake = std::make_unique<FakeDialog>();
+    dialog = fake.get();
+    app = std::make_unique<ZpeekApp>(std::move(fake));
+    app->quit = [this] { ++quits; };
+    app->load();
+    app->show();
+    app->window().activateWindow();
+    QApplication::setActiveWindow(&app->window());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+}
+
+AppTest::~AppTest() {
+    app.reset();
+    QApplication::processEvents();
+}
+
+}  // namespace zpeek::test

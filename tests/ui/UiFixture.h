@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <functional>
+
+#include "CommonDialog.h"
+#include "ZpeekApp.h"
+
+namespace zpeek::test {
+
+// Scripted choices for the open, font and colour dialogs; an empty script cancels.
+class FakeDialog : public CommonDialog {
+public:
+    std::deque<std::string> files;
+    std::deque<std::pair<std::string, double>> fonts;
+    std::deque<Rgb> colors;
+    std::vector<Rgb> colorShownOn;  // the colour each colour dialog opened on
+    std::vector<std::string> filtersShown;
+
+    bool ShowOpen() override {
+        filtersShown.push_back(Filter + "#" + std::to_string(FilterIndex));
+        return take(files, FileName);
+    }
+    bool ShowFont() override {
+        if (fonts.empty()) return false;
+        FontName = fonts.front().first;
+        FontSize = fonts.front().second;
+        fonts.pop_front();
+        return true;
+    }
+    bool ShowColor() override {
+        colorShownOn.push_back(Color);
+        return take(colors, Color);
+    }
+
+private:
+    template <typename T>
+    static bool take(std::deque<T>& q, T& into) {
+        if (q.empty()) return false;
+        into = q.front();
+        q.pop_front();
+        return true;
+    }
+};
+
+// Answers every modal box that opens (message boxes, the About window) after recording its text.
+class ModalWatcher {
+public:
+    struct Seen {
+        QString title, text;
+    };
+    std::vector<Seen> seen;
+    // Runs on each modal window before it is closed; return false to leave it open.
+    std::function<bool(QWidget*)> onModal;
+
+    ModalWatcher() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll();
+    QTimer m_timer;
+};
+
+// The whole program on Qt's offscreen platform, with fakes for the dialogs and an observed end.
+class AppTest : public ::testing::Test {
+protected:
+    AppTest();
+    ~AppTest() override;
+
+    std::string makeFile(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    QLineEdit* row(int line) { return app->window().row(line); }
+    std::string label(Element e) { return app->window().text(e); }
+    void setLocate(const QString& text) {
+        qobject_cast<QLineEdit*>(app->window().element(Element::Locate))->setText(text);
+    }
+    QAction* action(const char* name) { return app->window().action(name); }
+
+    QTemporaryDir dir;
+    FakeDialog* dialog = nullptr;
+    std::unique_ptr<ZpeekApp> app;
+    int quits = 0;
+    ModalWatcher modals;
+};
+
+}  // namespace zpeek::test
