@@ -20,20 +20,19 @@ const char* kOpenError = "OpenFile Error encountered while trying to open file, 
 
 // --- File menu -----------------------------------------------------------------------------------
 
-TEST_F(Commands, OpenShowsTheFilterAndOpensTheChosenFile)
-{
+TEST_F(Commands, OpenShowsTheFilterAndOpensTheChosenFile) {
     const std::string path = makeFile("chosen.bin", "chosen!");
     dialog->files.push_back(path);
     app->window().fileItem(0)->trigger();
     ASSERT_EQ(dialog->filtersShown.size(), 1u);
-    EXPECT_EQ(dialog->filtersShown[0], "All Files (*.*)|*|Text Files (*.txt)|*.txt|Batch Files (*.bat)|*.bat#1");
+    EXPECT_EQ(dialog->filtersShown[0],
+              "All Files (*.*)|*|Text Files (*.txt)|*.txt|Batch Files (*.bat)|*.bat#1");
     EXPECT_EQ(app->viewer().state().CurrentFile, path);
     EXPECT_EQ(row(1)->text().left(7), "chosen!");
     EXPECT_EQ(app->window().fileItem(3)->text().toStdString(), path);
 }
 
-TEST_F(Commands, CancellingOpenChangesNothing)
-{
+TEST_F(Commands, CancellingOpenChangesNothing) {
     app->fileCommands().openPath(makeFile("a", "first file"));
     const QString caption = app->window().windowTitle();
     app->window().fileItem(0)->trigger();  // the fake dialog has no file: cancel
@@ -42,8 +41,7 @@ TEST_F(Commands, CancellingOpenChangesNothing)
     EXPECT_TRUE(modals.seen.empty());
 }
 
-TEST_F(Commands, ARecentEntryWhoseFileIsGoneGivesOneMessageAndKeepsThePage)
-{
+TEST_F(Commands, ARecentEntryWhoseFileIsGoneGivesOneMessageAndKeepsThePage) {
     const std::string gone = makeFile("gone", "soon deleted");
     app->fileCommands().openPath(gone);
     const std::string kept = makeFile("kept", "still shown");
@@ -59,15 +57,13 @@ TEST_F(Commands, ARecentEntryWhoseFileIsGoneGivesOneMessageAndKeepsThePage)
     EXPECT_EQ(app->viewer().state().CurrentFile, gone);
 }
 
-TEST_F(Commands, ARecentEntryWithItsDesignCaptionOpensThatNameHere)
-{
+TEST_F(Commands, ARecentEntryWithItsDesignCaptionOpensThatNameHere) {
     app->window().fileItem(5)->trigger();  // "Recent File 3" in the current folder: no such file
     ASSERT_EQ(modals.seen.size(), 1u);
     EXPECT_EQ(app->viewer().state().CurrentFile, "Recent File 3");
 }
 
-TEST(OpenFilter, AllFilesListsNamesWithoutADot)
-{
+TEST(OpenFilter, AllFilesListsNamesWithoutADot) {
     const QStringList filters = QtCommonDialog::nameFilters(FileCommands::kOpenFilter);
     ASSERT_EQ(filters.size(), 3);
     EXPECT_TRUE(filters[0].startsWith("All Files (*.*)"));
@@ -86,8 +82,7 @@ TEST(OpenFilter, AllFilesListsNamesWithoutADot)
 
 // The lines pdftotext reads back from the PDF, less the blank ones, which it cannot tell apart from
 // the gaps between lines.
-std::vector<QString> printedLines(const QString& pdf)
-{
+std::vector<QString> printedLines(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(p.waitForFinished(20000));
@@ -110,8 +105,7 @@ public:
     explicit RecordingPrinter(PrintLog& log) : m_log(log) {}
     void setFontName(const QString& name) override { m_log.font = name; }
     void setBold(bool bold) override { m_bold = bold; }
-    void printLine(const QString& text) override
-    {
+    void printLine(const QString& text) override {
         m_log.lines.push_back(text);
         m_log.bold.push_back(m_bold);
     }
@@ -125,14 +119,12 @@ private:
 
 class Printing : public AppTest {
 protected:
-    Printing()
-    {
+    Printing() {
         pdf = dir.filePath("page.pdf");
         app->printer = [this] { return std::make_unique<QtPagePrinter>(pdf); };
     }
     // What the page's printout must hold, line by line.
-    std::vector<QString> expectedLines(const QString& offset)
-    {
+    std::vector<QString> expectedLines(const QString& offset) {
         const QString ruler = QString("1234567890").repeated(10);
         std::vector<QString> lines = {app->window().windowTitle(), ruler};
         for (int g = 1; g <= 8; ++g) {
@@ -143,8 +135,7 @@ protected:
             lines.push_back(tail);
         return lines;
     }
-    static std::vector<QString> nonBlank(const std::vector<QString>& lines)
-    {
+    static std::vector<QString> nonBlank(const std::vector<QString>& lines) {
         std::vector<QString> out;
         for (const QString& l : lines)
             if (!l.trimmed().isEmpty()) out.push_back(l.trimmed());
@@ -153,8 +144,7 @@ protected:
     QString pdf;
 };
 
-TEST_F(Printing, ThirtyEightLinesInOrderWithTheTitleAndOffsetInBold)
-{
+TEST_F(Printing, ThirtyEightLinesInOrderWithTheTitleAndOffsetInBold) {
     std::string data;
     for (int i = 0; i < 5000; ++i) data += static_cast<char>('A' + i % 26);
     data.replace(1500, 6, "MARKER");
@@ -170,16 +160,14 @@ TEST_F(Printing, ThirtyEightLinesInOrderWithTheTitleAndOffsetInBold)
     EXPECT_EQ(log.ends, (std::vector<std::string>{"newPage", "endDoc"}));
 }
 
-TEST_F(Printing, TheStartPageReachesThePdf)
-{
+TEST_F(Printing, TheStartPageReachesThePdf) {
     app->window().fileItem(1)->trigger();
     const auto lines = printedLines(pdf);
     EXPECT_EQ(lines, nonBlank(expectedLines("Bytes Offset")));
     EXPECT_EQ(lines.back(), "Byte Offset: Bytes Offset");
 }
 
-TEST_F(Printing, AHighlightedPageReachesThePdfOnOneSheet)
-{
+TEST_F(Printing, AHighlightedPageReachesThePdfOnOneSheet) {
     std::string data;
     for (int i = 0; i < 2000; ++i) data += static_cast<char>('a' + i % 26);
     data.replace(1500, 6, "MARKER");
@@ -191,11 +179,11 @@ TEST_F(Printing, AHighlightedPageReachesThePdfOnOneSheet)
     QProcess info;
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
-TEST_F(Commands, NoPrinterEndsPrintSilently)
-{
+TEST_F(Commands, NoPrinterEndsPrintSilently) {
     app->printer = []() -> std::unique_ptr<PagePrinter> { throw std::runtime_error("no default printer"); };
     app->window().fileItem(1)->trigger();
     EXPECT_TRUE(modals.seen.empty());
@@ -204,8 +192,7 @@ TEST_F(Commands, NoPrinterEndsPrintSilently)
 
 // --- Edit --------------------------------------------------------------------------------------
 
-TEST_F(Commands, CopyTakesTheHighlightedRow)
-{
+TEST_F(Commands, CopyTakesTheHighlightedRow) {
     std::string data(3000, 'z');
     data.replace(250, 3, "key");
     app->fileCommands().openPath(makeFile("c", data));
@@ -218,16 +205,14 @@ TEST_F(Commands, CopyTakesTheHighlightedRow)
     EXPECT_EQ(copied, row(7)->text());
 }
 
-TEST_F(Commands, CopyWithAScrollBarFocusedLeavesTheClipboardEmpty)
-{
+TEST_F(Commands, CopyWithAScrollBarFocusedLeavesTheClipboardEmpty) {
     QApplication::clipboard()->setText("old");
     app->window().bar(Bar::Bytes)->setFocus();
     app->window().editItem(0)->trigger();
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
 
-TEST_F(Commands, CopyTakesPartOfLocateAndPasteReplacesIt)
-{
+TEST_F(Commands, CopyTakesPartOfLocateAndPasteReplacesIt) {
     auto* locate = qobject_cast<QLineEdit*>(app->window().element(Element::Locate));
     locate->setFocus();
     locate->setSelection(7, 5);
@@ -241,8 +226,7 @@ TEST_F(Commands, CopyTakesPartOfLocateAndPasteReplacesIt)
 
 // --- Settings ----------------------------------------------------------------------------------
 
-TEST_F(Commands, FontGoesToTheRowsAndRulersOnly)
-{
+TEST_F(Commands, FontGoesToTheRowsAndRulersOnly) {
     const QFont locateBefore = app->window().element(Element::Locate)->font();
     const QFont areaBefore = app->window().findChild<QLabel*>("HexArea")->font();
     dialog->fonts.push_back({"DejaVu Serif", 14});
@@ -259,8 +243,7 @@ TEST_F(Commands, FontGoesToTheRowsAndRulersOnly)
     EXPECT_TRUE(dialog->CancelError);
 }
 
-TEST_F(Commands, ColoursGoToTheBottomBoxesAndTheDigitRowsOnly)
-{
+TEST_F(Commands, ColoursGoToTheBottomBoxesAndTheDigitRowsOnly) {
     const Rgb teal{0, 128, 128}, gold{200, 160, 0};
     dialog->colors = {teal, gold};
     app->window().action("mnuBackColorItem")->trigger();
@@ -279,8 +262,7 @@ TEST_F(Commands, ColoursGoToTheBottomBoxesAndTheDigitRowsOnly)
     EXPECT_EQ(app->window().foreColor(Element::HexHeader), (Rgb{255, 0, 0}));
 }
 
-TEST_F(Commands, CancelledSettingsDialogsChangeNothing)
-{
+TEST_F(Commands, CancelledSettingsDialogsChangeNothing) {
     const QFont before = row(1)->font();
     app->window().action("mnuFontSizesItem")->trigger();
     app->window().action("mnuBackColorItem")->trigger();

@@ -1,0 +1,60 @@
+// The whole program on the current Qt platform (offscreen for figures): opens FILE, searches it for TEXT
+// through the Locate menu and prints the time and the process's peak memory.
+//   search_window FILE TEXT ascii|hex     search, as the user would
+//   search_window FILE                    open and show only
+//   search_window --startup               time from main() to the window shown
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+#include "ZpeekApp.h"
+
+namespace {
+
+long peakKib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    QTemporaryDir config;  // keep the user's recent files out of it
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    zpeek::ZpeekApp zpeek;
+    zpeek.load();
+    zpeek.show();
+    QApplication::processEvents();
+    if (argc == 2 && std::string(argv[1]) == "--startup") {
+        std::printf("startup_seconds %.4f peak_kib %ld\n", since(started), peakKib());
+        return 0;
+    }
+    if (argc < 2) return 2;
+    zpeek.fileCommands().openPath(argv[1]);
+    QApplication::processEvents();
+    if (argc >= 4) {
+        qobject_cast<QLineEdit*>(zpeek.window().element(zpeek::Element::Locate))
+            ->setText(QString::fromUtf8(argv[2]));
+        const auto t0 = std::chrono::steady_clock::now();
+        zpeek.window().action(std::string(argv[3]) == "hex" ? "mnuHex" : "mnuAscii")->trigger();
+        std::printf("seconds %.4f ", since(t0));
+    }
+    std::printf("last %s found %s peak_kib %ld\n", zpeek.window().text(zpeek::Element::ByteOffset).c_str(),
+                zpeek.window().text(zpeek::Element::LOFile).c_str(), peakKib());
+    return 0;
+}
