@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -78,10 +83,119 @@ TEST_F(RecentFilesOnDisk, TheFileLandsInTheUsersConfigFolder) {
     EXPECT_TRUE(QFile::exists(configDir() + "/ZPEEK/ZPEEK.ini"));
 }
 
+QString iniPath() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPEEK/ZPEEK.ini";
+}
+
+void writeIni(const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(iniPath()).absolutePath());
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST_F(RecentFilesOnDisk, GarbageReadsAsEmptyAndALaterOpenRecords) {
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 251));
+    garbage.append("\n[Recent%20Files\nFile1=\"unterminated\n\xff=");
+    writeIni(garbage);
+    EXPECT_EQ(list()[1], "");
+    openAll({"/after/garbage"});
+    EXPECT_EQ(list()[0], "/after/garbage");
+}
+
+TEST_F(RecentFilesOnDisk, ADirectoryInPlaceOfTheFileReadsAsEmptyAndNothingBreaks) {
+    QDir().mkpath(iniPath());
+    auto readThenRecord = [this] {
+        const bool empty = list() == List(3);
+        openAll({"/x"});  // cannot be kept, but does not fail
+        std::exit(empty && QFileInfo(iniPath()).isDir() ? 0 : 1);
+    };
+    // Run in a program of its own: Qt keeps a write it could not save for the rest of the process,
+    // which must not leak into the other tests.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readThenRecord(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RecentFilesOnDisk, AnUnreadableFileReadsAsEmpty) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    openAll({"/secret"});
+    QFile(iniPath()).setPermissions({});
+    EXPECT_EQ(list()[0], "");
+    QFile(iniPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(RecentFilesOnDisk, TwoProgramsAddingAtOnceLoseNoUpdate) {
+    const int n = 40;
+    QProcess a, b;
+    for (auto [p, prefix] : {std::pair{&a, "/a/"}, std::pair{&b, "/b/"}})
+        p->start(QCoreApplication::applicationFilePath(), {"--add-recent", prefix, QString::number(n)});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    ASSERT_EQ(a.exitCode(), 0);
+    ASSERT_EQ(b.exitCode(), 0);
+    const List l = list();
+    // Each add is whole: the newest entry is one program's last, no entry is doubled, and each
+    // program's entries keep the order it added them in.
+    EXPECT_TRUE(l[0] == "/a/" + std::to_string(n - 1) || l[0] == "/b/" + std::to_string(n - 1)) << l[0];
+    EXPECT_NE(l[0], l[1]);
+    EXPECT_NE(l[1], l[2]);
+    EXPECT_NE(l[0], l[2]);
+    auto number = [](const std::string& s) { return std::stoi(s.substr(3)); };
+    for (int i = 0; i < 2; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            if (l[i].substr(0, 3) == l[j].substr(0, 3)) {
+                EXPECT_GT(number(l[i]), number(l[j]));
+            }
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.status(), QSettings::NoError);
+}
+
+TEST_F(RecentFilesOnDisk, AChangeMadeExclusivelyIsNeverLostToAnotherProgram) {
+    // Each program adds one to a counter 150 times, reading and writing it under the store's lock.
+    const int n = 150;
+    QProcess a, b;
+    for (QProcess* p : {&a, &b})
+        p->start(QCoreApplication::applicationFilePath(), {"--count", QString::number(n)});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    QtSettingsStore store;
+    EXPECT_EQ(store.read("ZPEEK", "Test", "Count"), std::to_string(2 * n));
+}
+
 }  // namespace
 }  // namespace zpeek::test
 
+// Helper mode for the two-program test: adds <prefix>0 .. <prefix>(n-1) as recent files.
+static int addRecent(const std::string& prefix, int n) {
+    for (int i = 0; i < n; ++i) {
+        zpeek::QtSettingsStore store;
+        zpeek::test::FakeMenu menu;
+        zpeek::RecentFiles(store, menu).AddRecentFile(prefix + std::to_string(i));
+    }
+    return 0;
+}
+
+// Helper mode for the counter test.
+static int count(int n) {
+    zpeek::QtSettingsStore store;
+    for (int i = 0; i < n; ++i)
+        store.exclusive("ZPEEK", [&] {
+            const std::string v = store.read("ZPEEK", "Test", "Count");
+            store.write("ZPEEK", "Test", "Count", std::to_string((v.empty() ? 0 : std::stoi(v)) + 1));
+        });
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--count") {
+        QCoreApplication app(argc, argv);
+        return count(std::atoi(argv[2]));
+    }
+    if (argc == 4 && std::string(argv[1]) == "--add-recent") {
+        QCoreApplication app(argc, argv);
+        return addRecent(argv[2], std::atoi(argv[3]));
+    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);

@@ -78,7 +78,8 @@ protected:
     ~AppTest() override;
 
     std::string makeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        // The name's bytes are used as they are, so names that are not UTF-8 can be made too.
+        const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
