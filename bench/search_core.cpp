@@ -6,21 +6,10 @@
 #include <string>
 
 #include "NullViewer.h"
+#include "PeakMemory.h"
 #include "PosixFileTable.h"
 
 using namespace zpeek;
-
-// The high-water mark of this process image's memory (ru_maxrss would count the parent's before exec).
-static long peakKib() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
-    std::fclose(f);
-    return kib;
-}
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -43,7 +32,7 @@ int main(int argc, char** argv) {
         hex ? z.mnuHex() : z.mnuAscii();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("seconds %.4f last %s found %s peak_kib %ld\n", s, surface.byteOffset.c_str(),
-                    surface.loFile.c_str(), peakKib());
+                    surface.loFile.c_str(), zpeek::bench::peakKib());
     }
     return 0;
 }

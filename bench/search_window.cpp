@@ -10,20 +10,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "PeakMemory.h"
 #include "ZpeekApp.h"
 
 namespace {
-
-long peakKib() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
-    std::fclose(f);
-    return kib;
-}
 
 double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -41,7 +31,7 @@ int main(int argc, char** argv) {
     zpeek.show();
     QApplication::processEvents();
     if (argc == 2 && std::string(argv[1]) == "--startup") {
-        std::printf("startup_seconds %.4f peak_kib %ld\n", since(started), peakKib());
+        std::printf("startup_seconds %.4f peak_kib %ld\n", since(started), zpeek::bench::peakKib());
         return 0;
     }
     if (argc < 2) return 2;
@@ -55,6 +45,6 @@ int main(int argc, char** argv) {
         std::printf("seconds %.4f ", since(t0));
     }
     std::printf("last %s found %s peak_kib %ld\n", zpeek.window().text(zpeek::Element::ByteOffset).c_str(),
-                zpeek.window().text(zpeek::Element::LOFile).c_str(), peakKib());
+                zpeek.window().text(zpeek::Element::LOFile).c_str(), zpeek::bench::peakKib());
     return 0;
 }

@@ -54,6 +54,17 @@ QLabel* label(QWidget* parent, const char* name, QRect r, const QString& text, Q
     return l;
 }
 
+ZScrollBar* scrollBar(QWidget* parent, const char* name, Qt::Orientation o, QRect r, int largeStep) {
+    auto* bar = new ZScrollBar(o, parent);
+    bar->setObjectName(name);
+    bar->setGeometry(r);
+    bar->setRange(0, 32767);
+    bar->setSingleStep(1);
+    bar->setPageStep(largeStep);
+    bar->setValue(1);
+    return bar;
+}
+
 QIcon zpeekIcon() {
     QPixmap pm(32, 32);
     pm.fill(kBlack);
@@ -105,20 +116,8 @@ void frmEditor::buildLayout() {
     }
     m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
 
-    m_bytes = new ZScrollBar(Qt::Horizontal, client);
-    m_bytes->setObjectName("Bytes");
-    m_bytes->setGeometry(twipRect(600, 8040, 12612, 255));
-    m_bytes->setRange(0, 32767);
-    m_bytes->setSingleStep(1);
-    m_bytes->setPageStep(1);
-    m_bytes->setValue(1);
-    m_blobs = new ZScrollBar(Qt::Vertical, client);
-    m_blobs->setObjectName("Blobs");
-    m_blobs->setGeometry(twipRect(120, 120, 255, 8172));
-    m_blobs->setRange(0, 32767);
-    m_blobs->setSingleStep(1);
-    m_blobs->setPageStep(4);
-    m_blobs->setValue(1);
+    m_bytes = scrollBar(client, "Bytes", Qt::Horizontal, twipRect(600, 8040, 12612, 255), 1);
+    m_blobs = scrollBar(client, "Blobs", Qt::Vertical, twipRect(120, 120, 255, 8172), 4);
 
     m_byteOffset = label(client, "ByteOffset", twipRect(600, 8400, 3852, 252), "Bytes Offset", kBlack, kRed);
     m_loFile = label(client, "LOFile", twipRect(9240, 8400, 3972, 252), "Length In Bytes", kBlack, kRed);
