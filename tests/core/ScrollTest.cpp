@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Viewer.h"
 
 namespace zpeek::test {
@@ -53,40 +55,38 @@ TEST(BlobsScroll, MovesTheReadPositionAndShowsThePage) {
     EXPECT_EQ(v.label(Element::ByteOffset), "1,000");
 }
 
-TEST(BlobsScroll, PastTheMiddleTheBytesBarStaysAtTheMiddle) {
+struct BlobsMove {
+    const char* name;
+    std::vector<int> values;  // the user's moves of Blobs, in order
+    double readPos;
+    int bytes;
+    double lastBytes;
+};
+
+class BlobsMoves : public ::testing::TestWithParam<BlobsMove> {};
+
+TEST_P(BlobsMoves, OnAHundredThousandByteFile) {
     Viewer v;
     v.open(std::string(100000, '.'));
-    userMoves(v, Bar::Blobs, 500);
-    EXPECT_EQ(v.st().ReadPos, 50001);
-    EXPECT_EQ(v.surface.bytes.value, 16384);
-    EXPECT_EQ(v.st().LastBytes, 16384);
+    for (int value : GetParam().values) userMoves(v, Bar::Blobs, value);
+    EXPECT_EQ(v.st().ReadPos, GetParam().readPos);
+    EXPECT_EQ(v.surface.bytes.value, GetParam().bytes);
+    EXPECT_EQ(v.st().LastBytes, GetParam().lastBytes);
+    EXPECT_EQ(v.label(Element::ByteOffset) == "EOF", GetParam().readPos + 799 >= 100000);
 }
 
-TEST(BlobsScroll, ToTheEndPutsBytesAtItsMaxAndReadPosAtTheLength) {
-    Viewer v;
-    v.open(std::string(100000, '.'));
-    userMoves(v, Bar::Blobs, 1000);
-    EXPECT_EQ(v.st().ReadPos, 100000);
-    EXPECT_EQ(v.surface.bytes.value, 32767);
-    EXPECT_EQ(v.st().LastBytes, 32767);
-    EXPECT_EQ(v.label(Element::ByteOffset), "EOF");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Scroll, BlobsMoves,
+    ::testing::Values(BlobsMove{"PastTheMiddleBytesStaysAtTheMiddle", {500}, 50001, 16384, 16384},
+                      BlobsMove{"ToTheEndBytesGoesToItsMax", {1000}, 100000, 32767, 32767},
+                      BlobsMove{"BackToZeroBytesGoesToItsMin", {10, 0}, 1, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlobsScroll, BackToZeroPutsBytesAtItsMin) {
-    Viewer v;
-    v.open(std::string(100000, '.'));
-    userMoves(v, Bar::Blobs, 10);
-    userMoves(v, Bar::Blobs, 0);
-    EXPECT_EQ(v.st().ReadPos, 1);
-    EXPECT_EQ(v.surface.bytes.value, 0);
-    EXPECT_EQ(v.st().LastBytes, 0);
-}
-
-TEST(BlobsScroll, EmptyFileEndsAtReadPosZero) {
+TEST(BlobsScroll, EmptyFileReadsItsOnlyPageAgain) {
     Viewer v;
     v.open("");
     v.z.BlobsScroll();
-    EXPECT_EQ(v.st().ReadPos, 1);  // the page read lifts it back to 1 ...
+    EXPECT_EQ(v.st().ReadPos, 1);  // set to the length 0, then lifted back to 1 by the page read
     EXPECT_EQ(v.surface.bytes.value, 0);
     EXPECT_EQ(v.label(Element::ByteOffset), "EOF");
 }

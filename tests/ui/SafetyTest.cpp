@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QTest>
@@ -28,6 +29,7 @@ TEST_F(Safety, ANameThatIsNotUtf8OpensFromTheCommandLineAndAgainFromTheRecentFil
     app->window().fileItem(4)->trigger();  // the Latin-1 one, now second
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(row(1)->text().left(18), "latin-1 named file");
+    ::unlink(path.c_str());  // the temporary folder's clean-up cannot name it
 }
 
 struct Snapshot {
