@@ -85,6 +85,18 @@ TEST_F(WindowLayout, GrabShowsTheBandsWhereTheLayoutPutsThem) {
     EXPECT_GT(redInRuler, 200);  // the ruler's digits are drawn in red
 }
 
+TEST_F(WindowLayout, ResizingMovesNothing) {
+    QWidget* rows = row(1);
+    const QPoint before = rows->mapTo(&app->window(), QPoint(0, 0));
+    app->window().resize(1400, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->mapTo(&app->window(), QPoint(0, 0)), before);
+    EXPECT_EQ(rows->size(), QSize(841, 18));
+    app->window().resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->mapTo(&app->window(), QPoint(0, 0)), before);
+}
+
 TEST_F(WindowLayout, TabOrderFollowsTheElementsOrder) {
     const char* order[] = {"hexLine9",  "hexLine13", "hexLine14", "hexLine15", "Blobs",    "hexLine10",
                            "hexLine11", "hexLine12", "Bytes",     "Locate",    "hexLine16"};
