@@ -9,7 +9,7 @@ ZPEEK_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libchm-dev fp-utils
     fonts-dejavu-core
-    clang clang-format
+    clang clang-format libclang-rt-dev
     poppler-utils
 )
 
