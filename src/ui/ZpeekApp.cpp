@@ -30,6 +30,11 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
     m_window.onDropFile = [this](const std::string& path) { m_fileCommands.openPath(path); };
 }
 
+// The viewer goes before the window it draws on, so the window must stop calling it first.
+ZpeekApp::~ZpeekApp() {
+    m_window.detach();
+}
+
 void ZpeekApp::load() {
     // Start-up goes on whether or not the folder can be made current.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -23,6 +23,7 @@ class ZpeekApp : public OpenRecorder {
 public:
     // dialog stands in for the open, font and colour dialogs; by default they are Qt's.
     explicit ZpeekApp(std::unique_ptr<CommonDialog> dialog = nullptr);
+    ~ZpeekApp() override;
 
     // The main window's Load: the program's folder becomes the current directory, the help file is
     // looked up, the window is centred and the recent files are shown.

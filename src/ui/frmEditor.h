@@ -27,6 +27,8 @@ public:
 
     // Binds the scroll bars and the Locate menu to viewer.
     void attach(zPeek& viewer);
+    // Undoes attach, for when the viewer goes before the window.
+    void detach();
 
     std::function<void(int)> onFileItem;
     std::function<void(int)> onEditItem;

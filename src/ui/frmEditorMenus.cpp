@@ -97,6 +97,12 @@ void frmEditor::attach(zPeek& viewer) {
     connect(m_bytes, &ZScrollBar::lostFocus, this, [z] { z->BytesLostFocus(); });
 }
 
+void frmEditor::detach() {
+    for (QObject* sender : std::initializer_list<QObject*>{
+             m_blobs, m_bytes, action("mnuAscii"), action("mnuHex"), action("mnuNext"), action("mnuStop")})
+        QObject::disconnect(sender, nullptr, this, nullptr);
+}
+
 void frmEditor::setRecentCaption(int item, const std::string& caption) {
     m_recent.at(static_cast<std::size_t>(item - 3)) = caption;
     fileItem(item)->setText(asCaption(caption));
