@@ -45,7 +45,7 @@ std::bitset<256> lowNibble(unsigned l) {
 int pagePosition(SearchKind kind, const std::string& findText, const std::string& pageText) {
     if (pageText.empty()) return 0;
     const std::size_t at =
-        kind == SearchKind::Ascii ? pageText.find(findText) : upperAscii(pageText).find(upperAscii(findText));
+        kind == SearchKind::Ascii ? pageText.find(findText) : pageText.find(upperAscii(findText));
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 

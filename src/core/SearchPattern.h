@@ -12,8 +12,8 @@ namespace zpeek {
 enum class SearchKind { Ascii, Hex };
 
 // The reference rule of a search: the 1-based position of findText in a page's text (the character row
-// of the bytes read for Ascii, exact case; the hex digits of the bytes read for Hex, any case), 0 when
-// absent. An empty findText is found at 1 of any non-empty page text.
+// of the bytes read for Ascii, exact case; the upper-case hex digits of the bytes read for Hex, which
+// findText matches in any case), 0 when absent. An empty findText is found at 1 of any non-empty page text.
 int pagePosition(SearchKind kind, const std::string& findText, const std::string& pageText);
 
 // A search text turned into a test over raw file bytes that finds exactly the occurrences the page
