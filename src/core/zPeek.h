@@ -34,6 +34,8 @@ public:
     // Page reader. ReadPage throws FileError when FileNo names no open file or the read fails,
     // after it has blanked the rows.
     void ReadPage();
+    // Writes the 24 row boxes from the rows, then ByteOffset (the last position, or "EOF" once the page
+    // reaches the end) and LOFile (the length); throws FileError when no file is open.
     void ShowPage();
     // 1-based position of the last byte the latest page read covered; the file's length when that
     // read ran past the end.
@@ -49,16 +51,22 @@ public:
     // The open command: OpenFile, then fileOK when the open succeeded.
     void openAndShow(const std::string& path);
 
-    // Scroll-bar notifications.
+    // Scroll-bar notifications. The focus ones only record which bar holds the focus.
     void BlobsGotFocus() { m_state.BlobsFocus = 1; }
     void BlobsLostFocus() { m_state.BlobsFocus = 0; }
     void BytesGotFocus() { m_state.BytesFocus = 1; }
     void BytesLostFocus() { m_state.BytesFocus = 0; }
+    // Move ReadPos by the bar's value, line the other bar up and show the page there. They do nothing
+    // without a file; a file error ends them quietly.
     void BlobsScroll();
     void BytesScroll();
+    // The same, but only while that bar holds the focus: a change made by code to the other bar runs nothing.
     void BlobsChange();
     void BytesChange();
+    // Chooses the bytes per Blobs step for the file's length and sets the Blobs Max to fit; throws
+    // FileError without a file.
     void ComputeBlobSize();
+    // Lines both bars up with ReadPos after a search; does nothing without a file.
     void SyncScrollBars();
 
     // Locate commands. They do nothing until a file is open; a file error ends them quietly.
@@ -78,7 +86,6 @@ private:
     void blobsToReadPos();
     void search(SearchKind kind);
     void searchLoop(SearchKind kind);
-    void advance(SearchKind kind);
     void highlight(SearchKind kind);
     void highlightRow(int group);
     void showResult(SearchKind kind);
