@@ -61,4 +61,9 @@ std::string unicodeToCp437(const QString& text) {
     return out;
 }
 
+std::string cp437Separator(const QString& separator) {
+    const std::string bytes = unicodeToCp437(separator);
+    return bytes.find('\0') == std::string::npos ? bytes : " ";
+}
+
 }  // namespace zpeek

@@ -11,5 +11,8 @@ namespace zpeek {
 QString cp437ToUnicode(std::string_view bytes);
 // Characters the table lacks become byte 0, which never matches a row.
 std::string unicodeToCp437(const QString& text);
+// A locale's thousands separator as the window's 8-bit text; a space where the table lacks it (the
+// narrow no-break space some locales use).
+std::string cp437Separator(const QString& separator);
 
 }  // namespace zpeek

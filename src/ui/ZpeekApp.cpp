@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QScreen>
 
+#include "Cp437.h"
 #include "QtPagePrinter.h"
 
 namespace zpeek {
@@ -17,7 +18,7 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
       m_fileCommands(
           m_viewer, m_window, *m_dialog, [this] { return printer(); }, [this] { exitNow(); }) {
     m_messages.setParent(&m_window);
-    m_viewer.setThousandsSeparator(QLocale().groupSeparator().toStdString());
+    m_viewer.setThousandsSeparator(cp437Separator(QLocale().groupSeparator()));
     m_window.attach(m_viewer);
     m_window.onFileItem = [this](int i) { m_fileCommands.mnuFileItem(i); };
     m_window.onEditItem = [this](int i) { m_editCommands.mnuEditItem(i); };

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -165,6 +166,14 @@ TEST(Cp437, EveryByteRoundTripsAndShowsItsGlyph) {
     EXPECT_EQ(shown[254], QChar(0x00A0));  // 255: no-break space
     EXPECT_EQ(shown.mid(64, 3), "ABC");
     EXPECT_EQ(unicodeToCp437(QString::fromUtf8("a\tb€")), std::string("a\tb\0", 4));  // € is not in the set
+}
+
+TEST(Cp437, ThousandsSeparatorsBecomeOneByteOfTheRows) {
+    EXPECT_EQ(cp437Separator(","), ",");
+    EXPECT_EQ(cp437Separator("."), ".");
+    EXPECT_EQ(cp437Separator(QString(QChar(0x00A0))), "\xff");  // no-break space is in the set
+    EXPECT_EQ(cp437Separator(QString(QChar(0x202F))), " ");     // narrow no-break space is not
+    EXPECT_EQ(cp437Separator(QLocale(QLocale::German).groupSeparator()), ".");
 }
 
 }  // namespace
