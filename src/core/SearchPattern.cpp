@@ -42,7 +42,7 @@ std::bitset<256> lowNibble(unsigned l) {
 
 }  // namespace
 
-int pagePosition(SearchKind kind, const std::string& findText, const std::string& pageText) {
+int pagePosition(SearchKind kind, const std::string& findText, std::string_view pageText) {
     if (pageText.empty()) return 0;
     const std::size_t at =
         kind == SearchKind::Ascii ? pageText.find(findText) : pageText.find(upperAscii(findText));
@@ -80,17 +80,15 @@ SearchPattern::SearchPattern(SearchKind kind, const std::string& findText) {
     if (d.size() > static_cast<std::size_t>(2 * kPageSize)) m_never = true;
     if (m_never || m_empty) return;
 
-    Variant aligned;
-    for (std::size_t i = 0; i < d.size(); i += 2)
-        aligned.sets.push_back(i + 1 < d.size() ? single((d[i] << 4) | d[i + 1]) : highNibble(d[i]));
-    addVariant(std::move(aligned));
-
-    Variant shifted;
-    shifted.unit = 1;
-    shifted.sets.push_back(lowNibble(d[0]));
-    for (std::size_t i = 1; i < d.size(); i += 2)
-        shifted.sets.push_back(i + 1 < d.size() ? single((d[i] << 4) | d[i + 1]) : highNibble(d[i]));
-    addVariant(std::move(shifted));
+    // Starting at a byte's first digit, or at its second, where the first digit matches the low nibble.
+    for (unsigned unit : {0u, 1u}) {
+        Variant v;
+        v.unit = unit;
+        if (unit == 1) v.sets.push_back(lowNibble(d[0]));
+        for (std::size_t i = unit; i < d.size(); i += 2)
+            v.sets.push_back(i + 1 < d.size() ? single((d[i] << 4) | d[i + 1]) : highNibble(d[i]));
+        addVariant(std::move(v));
+    }
 }
 
 void SearchPattern::addVariant(Variant v) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zpeek {
@@ -14,7 +15,7 @@ enum class SearchKind { Ascii, Hex };
 // The reference rule of a search: the 1-based position of findText in a page's text (the character row
 // of the bytes read for Ascii, exact case; the upper-case hex digits of the bytes read for Hex, which
 // findText matches in any case), 0 when absent. An empty findText is found at 1 of any non-empty page text.
-int pagePosition(SearchKind kind, const std::string& findText, const std::string& pageText);
+int pagePosition(SearchKind kind, const std::string& findText, std::string_view pageText);
 
 // A search text turned into a test over raw file bytes that finds exactly the occurrences the page
 // text would show: a space of the character row stands for bytes 0, 9 and 32, and a hex text may start

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "FileHandles.h"
 #include "SearchPattern.h"
@@ -90,7 +91,7 @@ private:
     void highlightRow(int group);
     void showResult(SearchKind kind);
     void readAndShow();
-    std::string examinedText(SearchKind kind) const;
+    std::string_view examinedText(SearchKind kind) const;
     // Runs a command whose file errors end it quietly, so the program goes on.
     template <typename F>
     void guarded(F&& f) {

@@ -38,18 +38,15 @@ void zPeek::mnuNext() {
     guarded([&] {
         auto& s = m_state;
         if (s.FileNo <= 0 || m_lastPos >= fileLength()) return;
-        // The next page starts one byte before the group after the highlighted one.
-        if (s.SearchMode == kModeAscii) {
+        auto searchOn = [&](SearchKind kind) {
+            // The next page starts one byte before the group after the highlighted one.
             s.ReadPos = static_cast<double>(m_lastPos + s.FoundGroup * kGroupSize - kPageSize);
             readAndShow();
-            search(SearchKind::Ascii);
-        }
+            search(kind);
+        };
+        if (s.SearchMode == kModeAscii) searchOn(SearchKind::Ascii);
         // Tested afresh: a Hex search started during the Ascii run's pauses leaves the mode at 2.
-        if (s.SearchMode == kModeHex) {
-            s.ReadPos = static_cast<double>(m_lastPos + s.FoundGroup * kGroupSize - kPageSize);
-            readAndShow();
-            search(SearchKind::Hex);
-        }
+        if (s.SearchMode == kModeHex) searchOn(SearchKind::Hex);
     });
 }
 
@@ -74,9 +71,10 @@ void zPeek::search(SearchKind kind) {
     showResult(kind);
 }
 
-std::string zPeek::examinedText(SearchKind kind) const {
+std::string_view zPeek::examinedText(SearchKind kind) const {
     // Only the bytes the page read got can match; the blanks after the end of the file cannot.
-    return kind == SearchKind::Ascii ? m_state.AsciiRow.substr(0, m_pageBytes) : m_state.HexText;
+    return kind == SearchKind::Ascii ? std::string_view(m_state.AsciiRow).substr(0, m_pageBytes)
+                                     : std::string_view(m_state.HexText);
 }
 
 void zPeek::searchLoop(SearchKind kind) {
@@ -114,7 +112,8 @@ void zPeek::highlight(SearchKind kind) {
         // The row box as shown, less the blanks past the end of the file.
         const auto shown = static_cast<std::size_t>(std::clamp<std::int64_t>(
             static_cast<std::int64_t>(m_pageBytes) - kGroupSize * (g - 1), 0, kGroupSize));
-        if (pagePosition(kind, s.FindText, m_surface.text(hexLine(3 * g - 2)).substr(0, shown)) > 0) {
+        const std::string row = m_surface.text(hexLine(3 * g - 2));
+        if (pagePosition(kind, s.FindText, std::string_view(row).substr(0, shown)) > 0) {
             highlightRow(g);
             return;
         }

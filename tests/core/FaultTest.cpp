@@ -20,6 +20,17 @@ void workTheViewer(Viewer& v) {
     v.z.mnuStop();
 }
 
+// Shows bytes, ready to search for text, pausing after every page or after every small block; returns
+// the file's contents, which the test may change in a pause.
+std::shared_ptr<std::string> readyToSearch(Viewer& v, bool everyPage, std::string bytes,
+                                           const std::string& text) {
+    v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600});
+    auto file = v.files.add("/f", std::move(bytes));
+    v.z.openAndShow("/f");
+    v.surface.texts[Element::Locate] = text;
+    return file;
+}
+
 TEST(Faults, AFileTruncatedToNothingWhileShownCanStillBeScrolledAndSearched) {
     Viewer v;
     v.open(std::string(50000, 'a'));
@@ -35,10 +46,7 @@ TEST(Faults, AFileTruncatedToNothingWhileShownCanStillBeScrolledAndSearched) {
 TEST(Faults, AFileShrinkingDuringASearchEndsItAtTheNewEnd) {
     for (bool everyPage : {true, false}) {
         Viewer v;
-        v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600});
-        auto bytes = v.files.add("/f", std::string(100000, 'b'));
-        v.z.openAndShow("/f");
-        v.surface.texts[Element::Locate] = "needle";
+        auto bytes = readyToSearch(v, everyPage, std::string(100000, 'b'), "needle");
         v.pump.at[2] = [&] { bytes->resize(3000); };
         v.z.mnuAscii();
         // It ends at the first test that finds the page on screen at or past the new end.
@@ -51,10 +59,7 @@ TEST(Faults, AFileShrinkingDuringASearchEndsItAtTheNewEnd) {
 TEST(Faults, AFileGrowingDuringASearchIsSearchedToItsNewEnd) {
     for (bool everyPage : {true, false}) {
         Viewer v;
-        v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600});
-        auto bytes = v.files.add("/log", std::string(5000, 'l'));
-        v.z.openAndShow("/log");
-        v.surface.texts[Element::Locate] = "ERROR";
+        auto bytes = readyToSearch(v, everyPage, std::string(5000, 'l'), "ERROR");
         v.pump.at[1] = [&] { *bytes += std::string(20000, 'l') + "ERROR" + std::string(100, 'l'); };
         v.z.mnuAscii();
         // The first page of the walk that holds bytes 25001-25005 starts at 24466.
@@ -66,9 +71,7 @@ TEST(Faults, AFileGrowingDuringASearchIsSearchedToItsNewEnd) {
 TEST(Faults, AReadErrorDuringASearchEndsItQuietly) {
     for (bool everyPage : {true, false}) {
         Viewer v;
-        v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600});
-        v.open(std::string(100000, 'c'));
-        v.surface.texts[Element::Locate] = "absent";
+        readyToSearch(v, everyPage, std::string(100000, 'c'), "absent");
         v.files.failReadsAfter = v.files.reads + 3;
         v.z.mnuAscii();
         EXPECT_TRUE(v.messages.shown.empty());

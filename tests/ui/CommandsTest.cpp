@@ -135,6 +135,15 @@ protected:
             lines.push_back(tail);
         return lines;
     }
+    // Opens a file of letters from first on, with "MARKER" at byte 1501, and searches for it.
+    void showMarkerPage(int size, char first) {
+        std::string data;
+        for (int i = 0; i < size; ++i) data += static_cast<char>(first + i % 26);
+        data.replace(1500, 6, "MARKER");
+        app->fileCommands().openPath(makeFile("print.bin", data));
+        setLocate("MARKER");
+        action("mnuAscii")->trigger();
+    }
     static std::vector<QString> nonBlank(const std::vector<QString>& lines) {
         std::vector<QString> out;
         for (const QString& l : lines)
@@ -145,12 +154,7 @@ protected:
 };
 
 TEST_F(Printing, ThirtyEightLinesInOrderWithTheTitleAndOffsetInBold) {
-    std::string data;
-    for (int i = 0; i < 5000; ++i) data += static_cast<char>('A' + i % 26);
-    data.replace(1500, 6, "MARKER");
-    app->fileCommands().openPath(makeFile("print.bin", data));
-    setLocate("MARKER");
-    action("mnuAscii")->trigger();
+    showMarkerPage(5000, 'A');
     PrintLog log;
     app->printer = [&] { return std::make_unique<RecordingPrinter>(log); };
     app->window().fileItem(1)->trigger();
@@ -168,12 +172,7 @@ TEST_F(Printing, TheStartPageReachesThePdf) {
 }
 
 TEST_F(Printing, AHighlightedPageReachesThePdfOnOneSheet) {
-    std::string data;
-    for (int i = 0; i < 2000; ++i) data += static_cast<char>('a' + i % 26);
-    data.replace(1500, 6, "MARKER");
-    app->fileCommands().openPath(makeFile("print.bin", data));
-    setLocate("MARKER");
-    action("mnuAscii")->trigger();
+    showMarkerPage(2000, 'a');
     app->window().fileItem(1)->trigger();
     EXPECT_EQ(printedLines(pdf), nonBlank(expectedLines("EOF")));
     QProcess info;
