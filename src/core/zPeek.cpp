@@ -22,8 +22,8 @@ const std::array<std::array<char, 2>, 256> kHexPairs = [] {
     return t;
 }();
 
-// Largest start the 64-bit position arithmetic can take without overflow.
-constexpr double kMaxStart = 4.0e18;
+// The last page start whose every position ReadPos, a double, still holds exactly.
+constexpr std::int64_t kMaxStart = (std::int64_t{1} << 53) - kPageSize;
 
 }  // namespace
 
@@ -38,7 +38,12 @@ void zPeek::ReadPage() {
     s.LowRow.assign(kPageSize, ' ');
     s.HexText.clear();
     if (s.ReadPos < 1) s.ReadPos = 1;
-    const auto start = static_cast<std::int64_t>(roundHalfEven(std::min(s.ReadPos, kMaxStart)));
+    std::int64_t start = kMaxStart + 1;
+    if (s.ReadPos <= static_cast<double>(kMaxStart))
+        start = static_cast<std::int64_t>(roundHalfEven(s.ReadPos));
+    else if (m_files.length(s.FileNo) > kMaxStart)
+        // Bytes are there, but no position past this can be named exactly: the command ends here.
+        throw FileError("position beyond the exact range of the read position");
 
     const std::size_t n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
     std::fill(s.PageBuf.begin() + static_cast<std::ptrdiff_t>(n), s.PageBuf.end(), 0);
@@ -65,12 +70,17 @@ void zPeek::ShowPage() {
             m_surface.setText(hexLine(3 * g - 2 + pass),
                               std::string_view(*rows[pass]).substr(kGroupSize * (g - 1), kGroupSize));
     const std::int64_t len = fileLength();
-    m_surface.setText(Element::ByteOffset, m_lastPos < len ? groupedNumber(m_lastPos, m_sep) : "EOF");
+    m_surface.setText(Element::ByteOffset, atEnd(len) ? "EOF" : groupedNumber(m_lastPos, m_sep));
     m_surface.setText(Element::LOFile, groupedNumber(len, m_sep));
 }
 
 std::int64_t zPeek::fileLength() {
     return m_files.length(m_state.FileNo);
+}
+
+bool zPeek::atEnd(std::int64_t length) const {
+    // A short read is the end for now, whatever the file reports (a pseudo-file's size is a placeholder).
+    return m_pageBytes < static_cast<std::size_t>(kPageSize) || m_lastPos >= length;
 }
 
 void zPeek::readAndShow() {

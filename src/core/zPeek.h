@@ -32,8 +32,9 @@ public:
     void setThousandsSeparator(std::string sep) { m_sep = std::move(sep); }
     void setPacing(SearchPacing pacing) { m_pacing = pacing; }
 
-    // Page reader. ReadPage throws FileError when FileNo names no open file or the read fails,
-    // after it has blanked the rows.
+    // Page reader. ReadPage throws FileError when FileNo names no open file or the read fails, and
+    // when ReadPos lies within the file but past the positions a double holds exactly (2^53 - 800);
+    // it has blanked the rows by then.
     void ReadPage();
     // Writes the 24 row boxes from the rows, then ByteOffset (the last position, or "EOF" once the page
     // reaches the end) and LOFile (the length); throws FileError when no file is open.
@@ -43,6 +44,9 @@ public:
     std::int64_t lastPosition() const { return m_lastPos; }
     // Length of the file on view, asked afresh; throws FileError when no file is open.
     std::int64_t fileLength();
+    // Whether the latest page read reached the end of the file: its last position is at or past length,
+    // or the read got fewer bytes than a page although the file reports more.
+    bool atEnd(std::int64_t length) const;
 
     // Opens path under a new handle and names it in the caption and the recent files. On failure it
     // shows the open error and leaves the file on view as it was; returns whether it opened.

@@ -37,7 +37,7 @@ void zPeek::mnuHex() {
 void zPeek::mnuNext() {
     guarded([&] {
         auto& s = m_state;
-        if (s.FileNo <= 0 || m_lastPos >= fileLength()) return;
+        if (s.FileNo <= 0 || atEnd(fileLength())) return;
         auto searchOn = [&](SearchKind kind) {
             // The next page starts one byte before the group after the highlighted one.
             s.ReadPos = static_cast<double>(m_lastPos + s.FoundGroup * kGroupSize - kPageSize);
@@ -87,8 +87,8 @@ void zPeek::searchLoop(SearchKind kind) {
         s.FoundPos = static_cast<std::int16_t>(pagePosition(kind, s.FindText, examinedText(kind)));
         if (s.FoundPos > 0) break;
         const std::int64_t len = fileLength();
-        if (m_lastPos >= len) break;
-        std::int64_t next = m_lastPos - kGroupSize;
+        if (atEnd(len)) break;
+        std::int64_t next = std::max<std::int64_t>(1, m_lastPos - kGroupSize);
         if (!m_pacing.everyPage) {
             if (!scanner) scanner.emplace(m_pacing.scanBlock);
             next =

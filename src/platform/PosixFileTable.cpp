@@ -28,15 +28,39 @@ int PosixFileTable::freeHandle() {
 
 void PosixFileTable::open(int no, const std::string& path) {
     if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] >= 0) throw FileError("bad file handle");
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
-    const int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (f < 0) fail("open " + path);
+    // An O_PATH descriptor names the object without opening it, so a FIFO's writer, a terminal or a
+    // serial line sees nothing of a refusal.
+    const int pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (pathFd < 0) fail("open " + path);
     struct stat st {};
-    if (::fstat(f, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
-        ::close(f);
+    if (::fstat(pathFd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(pathFd);
         throw FileError("not a readable file: " + path);
     }
+    const int f = reopenForReading(pathFd, path, st);
+    ::close(pathFd);
+    if (f < 0) fail("open " + path);
     m_fds[no] = f;
+}
+
+int PosixFileTable::reopenForReading(int pathFd, const std::string& path, const struct stat& checked) {
+    // Through /proc the very object whose type was checked is opened, even if the path changed since.
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    // O_NOATIME keeps viewing from touching the access time; the kernel allows it to the owner only.
+    int f = ::open(self.c_str(), flags | O_NOATIME);
+    if (f < 0 && errno == EPERM) f = ::open(self.c_str(), flags);
+    if (f >= 0 || errno != ENOENT) return f;
+    // Without /proc the path is opened again, without blocking, and must still be the same object.
+    f = ::open(path.c_str(), flags | O_NONBLOCK | O_NOATIME);
+    if (f < 0 && errno == EPERM) f = ::open(path.c_str(), flags | O_NONBLOCK);
+    struct stat now {};
+    if (f >= 0 && (::fstat(f, &now) != 0 || now.st_dev != checked.st_dev || now.st_ino != checked.st_ino)) {
+        ::close(f);
+        errno = ESTALE;
+        return -1;
+    }
+    return f;
 }
 
 void PosixFileTable::close(int no) {

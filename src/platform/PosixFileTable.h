@@ -1,13 +1,16 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 
 #include "FileHandles.h"
 
 namespace zpeek {
 
-// Handle numbers 1..255 over POSIX file descriptors, opened read-only. Only regular files and block
-// devices open; a FIFO, socket, directory or character device is refused without blocking.
+// Handle numbers 1..255 over POSIX file descriptors, opened read-only (and without updating the access
+// time where the user owns the file). Only regular files and block devices open; a FIFO, socket,
+// directory or character device is refused without being opened, so refusing it has no effect on it.
 class PosixFileTable : public FileHandles {
 public:
     PosixFileTable() { m_fds.fill(-1); }
@@ -23,6 +26,7 @@ public:
 
 private:
     int fd(int no) const;
+    static int reopenForReading(int pathFd, const std::string& path, const struct stat& checked);
 
     std::array<int, 256> m_fds;  // index 0 unused
 };

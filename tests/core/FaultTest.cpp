@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Viewer.h"
 
 namespace zpeek::test {
@@ -104,6 +106,111 @@ TEST(Faults, FoundPositionsAndValuesStayInTheirSixteenBitRanges) {
     v.z.SyncScrollBars();
     EXPECT_GE(v.surface.blobs.value, 0);
     EXPECT_LE(v.surface.blobs.value, v.surface.blobs.max);
+}
+
+// A file that reports more bytes than it yields (a sysfs attribute: size 4096, 23 bytes of text) ends
+// where its bytes end, for every kind of search text and either pacing.
+TEST(Faults, AShortReadIsTheEndOfTheFileForThatMoment) {
+    const std::string content = "always [madvise] never\n";
+    struct Case {
+        const char* text;
+        bool hex;
+        const char* loFile;  // the search's result caption
+    };
+    const Case cases[] = {
+        {"zz", true, ""},         // can never match
+        {"3dd", true, ""},        // hex digits that are not there
+        {"6D616476", true, "9"},  // "madv" starts at byte 9
+        {"never", false, "18"},   // found
+        {"nothere", false, "0"},  // not found
+    };
+    for (const Case& c : cases) {
+        for (bool everyPage : {true, false}) {
+            SCOPED_TRACE(std::string(c.text) + (everyPage ? " every page" : " scan"));
+            Viewer v;
+            v.files.reportedLength = 4096;
+            readyToSearch(v, everyPage, content, c.text);
+            EXPECT_EQ(v.label(Element::ByteOffset), "EOF");
+            EXPECT_EQ(v.label(Element::LOFile), "4,096");
+            // A search that went on past the end would pause again and again; Stop bounds it if it does.
+            v.pump.at[20] = [&] { v.z.mnuStop(); };
+            c.hex ? v.z.mnuHex() : v.z.mnuAscii();
+            EXPECT_LT(v.pump.pauses, 3);
+            EXPECT_EQ(v.label(Element::LOFile), c.loFile);
+            EXPECT_EQ(v.label(Element::ByteOffset), "EOF");
+            EXPECT_EQ(v.st().AsciiRow.substr(0, content.size() - 1), content.substr(0, content.size() - 1));
+            EXPECT_GE(v.st().ReadPos, 1);
+            // The bars were lined up as after any search: Bytes to its middle, Blobs fitted to 4096 bytes.
+            EXPECT_EQ(v.surface.blobs.max, 41);
+            EXPECT_EQ(v.surface.bytes.value, 16384);
+            // Next has nothing left to search.
+            const int reads = v.files.reads;
+            v.z.mnuNext();
+            EXPECT_EQ(v.files.reads, reads);
+            EXPECT_GE(v.st().ReadPos, 1);
+        }
+    }
+}
+
+// Zero bytes up to any length, without holding them: a sparse file as large as the position type allows.
+class HugeZeroFile : public FileHandles {
+public:
+    explicit HugeZeroFile(std::int64_t length) : m_length(length) {}
+    int freeHandle() override { return 1; }
+    void open(int, const std::string&) override {}
+    void close(int) override {}
+    std::size_t read(int, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+        if (offset < 0) throw FileError("negative offset");
+        const std::size_t got =
+            offset >= m_length ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(n, m_length - offset));
+        std::fill(buf, buf + got, 0);
+        return got;
+    }
+    std::int64_t length(int) override { return m_length; }
+
+private:
+    std::int64_t m_length;
+};
+
+TEST(Faults, PagesOfTheLargestFilesAreReachedExactlyAndSearchesThereAdvanceOrEnd) {
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;  // the largest run of whole numbers a double holds
+    for (std::int64_t length : {kExact + 5000, std::numeric_limits<std::int64_t>::max()}) {
+        SCOPED_TRACE(length);
+        FakeSurface surface;
+        HugeZeroFile file(length);
+        RecordingMessages messages;
+        ScriptedPump pump;
+        RecordingRecorder recorder;
+        zPeek z(surface, file, messages, pump, recorder);
+        z.setPacing(SearchPacing{true, std::chrono::milliseconds(0), 1600});
+        z.openAndShow("/huge");
+
+        // The last page whose positions are all exact is shown where it is asked for.
+        const double lastExactStart = static_cast<double>(kExact - 800);
+        z.state().ReadPos = lastExactStart;
+        z.ReadPage();
+        z.ShowPage();
+        EXPECT_EQ(z.lastPosition(), kExact - 1);
+        EXPECT_EQ(surface.text(Element::ByteOffset), "9,007,199,254,740,991");
+
+        // Past it the read fails instead of showing some other page.
+        z.state().ReadPos = 5e18;
+        EXPECT_THROW(z.ReadPage(), FileError);
+
+        // A search from near the limit moves on page by page and then ends, never spinning in place.
+        z.state().ReadPos = lastExactStart - 3 * 699;
+        z.ReadPage();
+        z.ShowPage();
+        surface.texts[Element::Locate] = "absent";
+        std::vector<std::int64_t> starts;
+        for (int i = 1; i <= 10; ++i)
+            pump.at[i] = [&] { starts.push_back(static_cast<std::int64_t>(z.state().ReadPos)); };
+        pump.at[11] = [&] { z.mnuStop(); };
+        z.mnuAscii();
+        EXPECT_LE(pump.pauses, 5);
+        for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i], starts[i - 1]);
+        EXPECT_EQ(surface.pointer, Pointer::Default);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,79 @@ TEST_F(PosixFiles, DeletedFileStillReadsThroughItsHandle) {
     std::uint8_t buf[5];
     EXPECT_EQ(table.read(1, 0, buf, 5), 5u);
     EXPECT_EQ(table.length(1), 10);
+}
+
+TEST_F(PosixFiles, RefusingAFifoLeavesAWriterBlockedInOpenUntouched) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Blocks until a reader opens the FIFO; then writes, which a vanished reader turns into SIGPIPE.
+        const int f = ::open(fifo.c_str(), O_WRONLY);
+        const char c = 'x';
+        _exit(f >= 0 && ::write(f, &c, 1) == 1 ? 0 : 1);
+    }
+    ::usleep(100 * 1000);  // the writer is in open by now
+    EXPECT_THROW(table.open(1, fifo), FileError);
+    ::usleep(300 * 1000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer was released by the refusal";
+    // Release and reap it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+    if (reader >= 0) ::close(reader);
+}
+
+TEST_F(PosixFiles, ViewingAFileTheUserOwnsLeavesItsAccessTimeAlone) {
+    const auto p = make("owned", std::string(100000, 'a') + "needle" + std::string(5000, 'b'));
+    // An access time older than the modification time is one any atime policy (relatime too) updates.
+    const timespec times[2] = {{1000000000, 0}, {0, UTIME_NOW}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    {
+        FakeSurface surface;
+        RecordingMessages messages;
+        ScriptedPump pump;
+        RecordingRecorder recorder;
+        zPeek z(surface, table, messages, pump, recorder);
+        surface.onChange = [&](Bar b) { b == Bar::Blobs ? z.BlobsChange() : z.BytesChange(); };
+        z.openAndShow(p);
+        z.BlobsGotFocus();
+        surface.setBarValue(Bar::Blobs, 300);
+        surface.texts[Element::Locate] = "needle";
+        z.mnuAscii();
+        EXPECT_NE(surface.text(Element::LOFile), "0");
+        surface.texts[Element::Locate] = "6e6565646c65";
+        z.mnuHex();
+        EXPECT_NE(surface.text(Element::LOFile), "");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+}
+
+// A pseudo-file whose size is 0 although it has content shows its first page and searches end at once.
+TEST_F(PosixFiles, APseudoFileOfSizeZeroShowsItsContentAndNothingHangs) {
+    FakeSurface surface;
+    RecordingMessages messages;
+    ScriptedPump pump;
+    RecordingRecorder recorder;
+    zPeek z(surface, table, messages, pump, recorder);
+    z.openAndShow("/proc/self/maps");
+    ASSERT_TRUE(messages.shown.empty());
+    EXPECT_NE(z.state().AsciiRow, std::string(800, ' '));
+    EXPECT_EQ(surface.text(Element::ByteOffset), "EOF");
+    EXPECT_EQ(surface.text(Element::LOFile), "");
+    for (const char* text : {"zz", "absent text", "-"}) {
+        surface.texts[Element::Locate] = text;
+        pump.at[pump.pauses + 10] = [&] { z.mnuStop(); };
+        z.mnuAscii();
+        z.mnuHex();
+        z.mnuNext();
+    }
+    EXPECT_EQ(pump.pauses, 0);
+    EXPECT_EQ(surface.text(Element::ByteOffset), "EOF");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ public:
     std::map<int, std::shared_ptr<std::string>> open_;
     int reads = 0;
     int failReadsAfter = -1;
+    // When set, every file reports this length whatever it holds, like a pseudo-file in /sys or /proc.
+    std::int64_t reportedLength = -1;
 
     std::shared_ptr<std::string> add(const std::string& path, std::string bytes) {
         auto p = std::make_shared<std::string>(std::move(bytes));
@@ -49,7 +51,10 @@ public:
         std::memcpy(buf, f.data() + offset, got);
         return got;
     }
-    std::int64_t length(int no) override { return static_cast<std::int64_t>(file(no).size()); }
+    std::int64_t length(int no) override {
+        const auto real = static_cast<std::int64_t>(file(no).size());
+        return reportedLength >= 0 ? reportedLength : real;
+    }
 
 private:
     const std::string& file(int no) {
