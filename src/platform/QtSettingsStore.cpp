@@ -1,10 +1,14 @@
 #include "QtSettingsStore.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <cerrno>
 
 namespace zpeek {
 namespace {
@@ -13,8 +17,16 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QSettings* openSettings(const std::string& app) {
-    auto* s = new QSettings(QSettings::IniFormat, QSettings::UserScope, qs(app), qs(app));
+// A settings path may be used when nothing is there yet or a regular file is. Anything else (a FIFO
+// above all, whose open would block for ever) is left alone.
+bool usable(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<QSettings> openSettings(const std::string& app) {
+    auto s = std::make_unique<QSettings>(QtSettingsStore::fileName(app), QSettings::IniFormat);
     s->sync();  // picks up what another process wrote since
     return s;
 }
@@ -29,10 +41,21 @@ constexpr int kLockWaitMs = 3000;
 
 }  // namespace
 
+QString QtSettingsStore::configHome() {
+    // The XDG base directory rules: a relative value is invalid and is ignored.
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+    return QDir::homePath() + "/.config";
+}
+
+QString QtSettingsStore::fileName(const std::string& app) {
+    return configHome() + "/" + qs(app) + "/" + qs(app) + ".ini";
+}
+
 std::string QtSettingsStore::read(const std::string& app, const std::string& section,
                                   const std::string& key) {
-    std::unique_ptr<QSettings> s(openSettings(app));
-    const QVariant v = s->value(qs(section) + "/" + qs(key));
+    if (!usable(fileName(app))) return {};
+    const QVariant v = openSettings(app)->value(qs(section) + "/" + qs(key));
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().toStdString();
     if (v.canConvert<QString>()) return v.toString().toStdString();
     return {};
@@ -40,7 +63,8 @@ std::string QtSettingsStore::read(const std::string& app, const std::string& sec
 
 void QtSettingsStore::write(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) {
-    std::unique_ptr<QSettings> s(openSettings(app));
+    if (!usable(fileName(app))) return;
+    const std::unique_ptr<QSettings> s = openSettings(app);
     const QString name = qs(section) + "/" + qs(key);
     if (isUtf8(value))
         s->setValue(name, qs(value));
@@ -50,10 +74,15 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
 }
 
 void QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {
-    std::unique_ptr<QSettings> s(openSettings(app));
-    const QString dir = QFileInfo(s->fileName()).absolutePath();
+    const QString dir = QFileInfo(fileName(app)).absolutePath();
     QDir().mkpath(dir);
-    QLockFile lock(dir + "/" + qs(app) + ".update.lock");
+    const QString lockPath = dir + "/" + qs(app) + ".update.lock";
+    if (!usable(lockPath)) {
+        // QLockFile would read whatever is there to see whether the lock is stale.
+        fn();
+        return;
+    }
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(10000);
     const bool locked = lock.tryLock(kLockWaitMs);
     fn();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include "SettingsStore.h"
 
 namespace zpeek {
 
-// The settings store as a per-user INI file through QSettings: organisation and application are the
-// given application name, so the file is $XDG_CONFIG_HOME/<app>/<app>.ini. A value that is not valid
-// UTF-8 (a path on a foreign file system) is kept as bytes, so it reads back unchanged.
+// The settings store as a per-user INI file through QSettings: <config home>/<app>/<app>.ini. A value
+// that is not valid UTF-8 (a path on a foreign file system) is kept as bytes, so it reads back
+// unchanged. A settings file (or lock file) that is neither absent nor a regular file is never opened:
+// it reads as empty and is not written.
 class QtSettingsStore : public SettingsStore {
 public:
     std::string read(const std::string& app, const std::string& section, const std::string& key) override;
@@ -15,6 +18,11 @@ public:
     // Holds a lock file beside the settings file while fn runs, so that two running copies of the
     // program cannot interleave their changes. Gives up waiting after a few seconds and runs fn anyway.
     void exclusive(const std::string& app, const std::function<void()>& fn) override;
+
+    // $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
+    static QString configHome();
+    // The settings file of app.
+    static QString fileName(const std::string& app);
 };
 
 }  // namespace zpeek

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "MemoryStore.h"
@@ -161,6 +163,65 @@ TEST_F(RecentFilesOnDisk, AChangeMadeExclusivelyIsNeverLostToAnotherProgram) {
     ASSERT_TRUE(b.waitForFinished(120000));
     QtSettingsStore store;
     EXPECT_EQ(store.read("ZPEEK", "Test", "Count"), std::to_string(2 * n));
+}
+
+// Whatever stands in place of the settings file or its lock, a run of the program neither blocks nor
+// writes there. Each case runs in a program of its own, ended by an alarm if it blocks.
+TEST_F(RecentFilesOnDisk, ASettingsPathThatIsNotARegularFileIsNeitherReadNorWritten) {
+    const QString lock = configDir() + "/ZPEEK/ZPEEK.update.lock";
+    const QString elsewhere = configDir() + "/fifo-elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString check;  // the path that must still be a FIFO afterwards
+        List after;     // the list once a file was opened
+    };
+    const Case cases[] = {
+        {"the file is a FIFO", [] { ::mkfifo(QFile::encodeName(iniPath()).constData(), 0600); }, iniPath(),
+         List(3)},
+        // The settings file itself is sound, so the open is recorded, only without the lock.
+        {"the lock file is a FIFO", [&] { ::mkfifo(QFile::encodeName(lock).constData(), 0600); }, lock,
+         List{"/x", "", ""}},
+        {"the file links to a FIFO",
+         [&] {
+             ::mkfifo(QFile::encodeName(elsewhere).constData(), 0600);
+             QFile::link(elsewhere, iniPath());
+         },
+         elsewhere, List(3)},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QFile::remove(elsewhere);
+        QDir().mkpath(configDir() + "/ZPEEK");
+        c.make();
+        auto run = [&] {
+            ::alarm(5);
+            const bool empty = list() == List(3);
+            openAll({"/x"});
+            QFileInfo after(c.check);
+            std::exit(empty && list() == c.after && !after.isFile() && after.exists() ? 0 : 1);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(RecentFilesOnDisk, ARelativeConfigHomeIsIgnored) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char* xdg : {"relative/config", "", "./config"}) {
+        SCOPED_TRACE(xdg);
+        qputenv("XDG_CONFIG_HOME", xdg);
+        openAll({"/from/relative"});
+        EXPECT_TRUE(QFile::exists(home.path() + "/.config/ZPEEK/ZPEEK.ini"));
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/relative"));
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/config"));
+        EXPECT_EQ(list()[0], "/from/relative");
+    }
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldXdg);
 }
 
 }  // namespace
