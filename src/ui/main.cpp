@@ -1,49 +1,35 @@
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSocketNotifier>
-#include <csignal>
+#include <QTimer>
 #include <cstdio>
-#include <filesystem>
 
+#include "CommandLine.h"
 #include "StartPath.h"
+#include "TermSignal.h"
 #include "ZpeekApp.h"
 
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-// SIGTERM is how a task manager ends a program here; it reaches the event loop through a pipe.
-void onTerminate(int) {
-    const char c = 3;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::string startFile;
-    if (argc > 1) startFile = zpeek::startPath(argv[1], std::filesystem::current_path().string());
+    // Help, version and usage errors are answered before anything needs a display.
+    const zpeek::CommandLine cl = zpeek::parseCommandLine(argc, argv);
+    if (cl.action != zpeek::CommandLine::Action::Run) {
+        std::fputs(cl.output.c_str(), cl.action == zpeek::CommandLine::Action::Print ? stdout : stderr);
+        return cl.exitCode;
+    }
+    zpeek::TermSignal::install();
+    // Resolved now: start-up makes the program's own folder current.
+    const std::string startFile = cl.hasFile ? zpeek::startPath(cl.file, zpeek::startDirectory()) : "";
 
-    QApplication app(argc, argv);
+    // The command line is the program's own; Qt is not handed options to interpret.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName("Zpeek");
     zpeek::ZpeekApp zpeekApp;
-
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
-            char c = 0;
-            while (::read(g_signalPipe[0], &c, 1) == 1) zpeekApp.EndOnClose(3);
-        });
-        std::signal(SIGTERM, onTerminate);
-    }
+    zpeek::TermSignal::connect(&app, [&] { zpeekApp.EndOnClose(3); });
 
     zpeekApp.load();
     zpeekApp.show();
-    if (!startFile.empty()) zpeekApp.fileCommands().openPath(startFile);
+    // Opened from inside the event loop, so that closing the window or SIGTERM during the open's
+    // message box ends the program as they do at any other time.
+    if (cl.hasFile) QTimer::singleShot(0, &app, [&] { zpeekApp.fileCommands().openPath(startFile); });
     return QApplication::exec();
 }

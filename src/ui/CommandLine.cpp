@@ -1,0 +1,76 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <optional>
+
+namespace zpeek {
+namespace {
+
+// The arguments that are not options, with their bytes kept (a file name need not be valid text).
+std::vector<std::string> rawPositionals(int argc, char** argv) {
+    std::vector<std::string> out;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!optionsEnded && a == "--")
+            optionsEnded = true;
+        else if (optionsEnded || a.empty() || a.front() != '-' || a == "-")
+            out.push_back(a);
+    }
+    return out;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    // The parser words its help through the application object; a core one needs no display.
+    int coreArgc = 1;
+    char name[] = "zpeek";
+    char* coreArgv[] = {name, nullptr};
+    std::optional<QCoreApplication> core;
+    if (!QCoreApplication::instance()) core.emplace(coreArgc, coreArgv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Zpeek shows FILE 800 bytes a page in hexadecimal and searches it for text or hex bytes.");
+    // Qt's own help option would also offer --help-all for Qt's options, which the program does not take.
+    const QCommandLineOption help({"h", "help"}, "Displays this help.");
+    const QCommandLineOption version({"v", "version"}, "Displays the version.");
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument("FILE", "The file to show (put -- before a name that starts with -).",
+                                 "[FILE]");
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
+    CommandLine cl;
+    auto fail = [&](const QString& why) {
+        cl.action = CommandLine::Action::Fail;
+        cl.exitCode = 2;
+        cl.output = ("zpeek: " + why + "\n" + parser.helpText()).toStdString();
+        return cl;
+    };
+    if (!parser.parse(args)) return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        cl.action = CommandLine::Action::Print;
+        cl.output = parser.helpText().toStdString();
+        return cl;
+    }
+    if (parser.isSet(version)) {
+        cl.action = CommandLine::Action::Print;
+        cl.output = "zpeek " ZPEEK_VERSION "\n";
+        return cl;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return fail("only one FILE can be shown at a time.");
+    if (files.size() == 1) {
+        cl.hasFile = true;
+        const std::vector<std::string> raw = rawPositionals(argc, argv);
+        cl.file = raw.size() == 1 ? raw.front() : QFile::encodeName(files.front()).toStdString();
+    }
+    return cl;
+}
+
+}  // namespace zpeek

@@ -1,0 +1,156 @@
+// The program as a process: its command line, and how it starts and ends.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "CommandLine.h"
+
+namespace zpeek::test {
+namespace {
+
+const QString kProgram = QStringLiteral(ZPEEK_BIN_DIR "/zpeek");
+
+struct Finished {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the program to its end with no display at all.
+Finished runWithoutDisplay(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(var);
+    p.setProcessEnvironment(env);
+    p.start(kProgram, args);
+    EXPECT_TRUE(p.waitForFinished(20000));
+    Finished r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(CommandLine, OptionsAreAnsweredWithoutADisplay) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out;  // expected in standard output ("" for nothing there)
+        const char* err;  // expected in standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: zpeek [options] [FILE]", ""},
+        {{"-h"}, 0, "-v, --version", ""},
+        {{"--version"}, 0, "zpeek 2007.1\n", ""},
+        {{"-v"}, 0, "zpeek 2007.1\n", ""},
+        {{"--bogus"}, 2, "", "zpeek: Unknown option 'bogus'.\nUsage: zpeek"},
+        {{"-x", "file"}, 2, "", "zpeek: Unknown option 'x'."},
+        {{"one", "two"}, 2, "", "zpeek: only one FILE can be shown at a time.\nUsage:"},
+        {{"--", "-a", "-b"}, 2, "", "only one FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Finished r = runWithoutDisplay(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(*c.out ? r.out.contains(c.out) : r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+}
+
+TEST(CommandLine, TheFileKeepsItsBytesAndMayFollowTwoDashes) {
+    struct Case {
+        std::vector<std::string> argv;
+        bool hasFile;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"zpeek"}, false, ""},
+        {{"zpeek", "disk.img"}, true, "disk.img"},
+        {{"zpeek", "--", "-x"}, true, "-x"},
+        {{"zpeek", "--", "--"}, true, "--"},
+        {{"zpeek", "-"}, true, "-"},
+        {{"zpeek", "caf\xe9 \xff.bin"}, true, "caf\xe9 \xff.bin"},
+        {{"zpeek", ""}, true, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const CommandLine cl = parseCommandLine(static_cast<int>(c.argv.size()), argv.data());
+        EXPECT_EQ(cl.action, CommandLine::Action::Run);
+        EXPECT_EQ(cl.hasFile, c.hasFile);
+        EXPECT_EQ(cl.file, c.file);
+    }
+}
+
+// The program started on the offscreen platform through a shell line, with its own settings folder.
+class Started {
+public:
+    explicit Started(const QString& shellLine) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", m_config.path());
+        m_p.setProcessEnvironment(env);
+        m_p.start("/bin/sh", {"-c", shellLine});
+        EXPECT_TRUE(m_p.waitForStarted());
+        QThread::msleep(1500);  // up, and in its event loop (or in its start-up message box)
+    }
+    ~Started() {
+        if (m_p.state() != QProcess::NotRunning) m_p.kill();
+        m_p.waitForFinished();
+    }
+    bool running() const { return m_p.state() == QProcess::Running; }
+    // Names of the files the program holds open.
+    QStringList openFiles() const {
+        QStringList out;
+        const QString fdDir = QString("/proc/%1/fd").arg(m_p.processId());
+        for (const QString& fd :
+             QDir(fdDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            out << QFile::symLinkTarget(fdDir + "/" + fd);
+        return out;
+    }
+    // Sends SIGTERM; returns the exit code if it ended by itself well inside the grace period, else -1.
+    int terminate() {
+        ::kill(static_cast<pid_t>(m_p.processId()), SIGTERM);
+        if (!m_p.waitForFinished(1500)) return -1;
+        return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+    }
+
+private:
+    QTemporaryDir m_config;
+    QProcess m_p;
+};
+
+TEST(Program, StartsFromADeletedFolderAndOpensAnAbsolutePath) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("abs.bin");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("absolute");
+    f.close();
+    for (const QString& arg : {file, QString("relative.bin")}) {
+        SCOPED_TRACE(arg.toStdString());
+        const QString gone = dir.filePath("gone");
+        ASSERT_TRUE(QDir().mkpath(gone));
+        Started zpeek(QString("cd '%1' && rmdir '%1' && exec '%2' '%3'").arg(gone, kProgram, arg));
+        ASSERT_TRUE(zpeek.running());
+        EXPECT_EQ(zpeek.openFiles().contains(file), arg == file);
+        EXPECT_EQ(zpeek.terminate(), 0);
+    }
+}
+
+TEST(Program, SigtermDuringTheStartUpMessageEndsTheProgram) {
+    Started zpeek(QString("exec '%1' /no/such/file").arg(kProgram));
+    ASSERT_TRUE(zpeek.running());
+    EXPECT_EQ(zpeek.terminate(), 0);
+}
+
+}  // namespace
+}  // namespace zpeek::test
