@@ -2,57 +2,86 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 namespace zpeek {
 namespace {
 
-// The candidates in one 32-byte step at i: positions whose first and last bytes match.
-__attribute__((target("avx2"))) inline std::uint32_t candidates(const std::uint8_t* p, std::size_t lastAt,
-                                                                __m256i first, __m256i last) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lastAt));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+bool passes(const BytePair& p, const std::uint8_t* at) {
+    return (at[p.firstAt] & p.firstMask) == p.first && (at[p.lastAt] & p.lastMask) == p.last;
 }
 
-__attribute__((target("avx2"))) const std::uint8_t* findAvx2(const std::uint8_t* hay, std::size_t n,
-                                                             const std::uint8_t* needle, std::size_t m) {
-    const __m256i first = _mm256_set1_epi8(static_cast<char>(needle[0]));
-    const __m256i last = _mm256_set1_epi8(static_cast<char>(needle[m - 1]));
-    const std::size_t starts = n - m + 1;  // positions a match can start at
-    auto verify = [&](std::size_t base, std::uint32_t mask) -> const std::uint8_t* {
-        for (; mask; mask &= mask - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(hay + at + 1, needle + 1, m > 2 ? m - 2 : 0) == 0) return hay + at;
-        }
-        return nullptr;
-    };
-    std::size_t i = 0;
-    // Two steps at a time, so that the rare candidates cost one branch per 64 bytes.
-    for (; i + 64 <= starts; i += 64) {
-        const std::uint32_t lo = candidates(hay + i, m - 1, first, last);
-        const std::uint32_t hi = candidates(hay + i + 32, m - 1, first, last);
-        if ((lo | hi) == 0) continue;
-        if (const auto* hit = verify(i, lo)) return hit;
-        if (const auto* hit = verify(i + 32, hi)) return hit;
+// Tries the starts b0 + bit for the set bits of masks[k], in order of start and then pair.
+std::size_t checkBits(const std::uint8_t* data, std::size_t b0, const std::uint32_t* masks, int count,
+                      CandidateCheck check, const void* context, int& k) {
+    std::uint32_t any = masks[0] | (count > 1 ? masks[1] : 0);
+    for (; any; any &= any - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(any));
+        for (int j = 0; j < count; ++j)
+            if ((masks[j] >> bit & 1u) && check(context, data, b0 + bit, j)) {
+                k = j;
+                return b0 + bit;
+            }
     }
-    for (; i + 32 <= starts; i += 32)
-        if (const auto* hit = verify(i, candidates(hay + i, m - 1, first, last))) return hit;
-    const void* rest = memmem(hay + i, n - i, needle, m);
-    return static_cast<const std::uint8_t*>(rest);
+    return SIZE_MAX;
+}
+
+std::size_t findScalar(const std::uint8_t* data, std::size_t from, std::size_t to, const BytePair* pairs,
+                       int count, CandidateCheck check, const void* context, int& k) {
+    for (std::size_t b = from; b < to; ++b)
+        for (int j = 0; j < count; ++j)
+            if (passes(pairs[j], data + b) && check(context, data, b, j)) {
+                k = j;
+                return b;
+            }
+    return to;
+}
+
+struct PairVectors {
+    __m256i first, firstMask, last, lastMask;
+};
+
+__attribute__((target("avx2"))) inline std::uint32_t candidates(const std::uint8_t* p, const BytePair& pair,
+                                                                const PairVectors& v) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.firstAt));
+    const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.lastAt));
+    const __m256i hitA = _mm256_cmpeq_epi8(_mm256_and_si256(a, v.firstMask), v.first);
+    const __m256i hitZ = _mm256_cmpeq_epi8(_mm256_and_si256(z, v.lastMask), v.last);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(hitA, hitZ)));
+}
+
+__attribute__((target("avx2"))) std::size_t findAvx2(const std::uint8_t* data, std::size_t from,
+                                                     std::size_t to, const BytePair* pairs, int count,
+                                                     CandidateCheck check, const void* context, int& k) {
+    PairVectors v[2];
+    for (int j = 0; j < count; ++j)
+        v[j] = {_mm256_set1_epi8(static_cast<char>(pairs[j].first)),
+                _mm256_set1_epi8(static_cast<char>(pairs[j].firstMask)),
+                _mm256_set1_epi8(static_cast<char>(pairs[j].last)),
+                _mm256_set1_epi8(static_cast<char>(pairs[j].lastMask))};
+    std::size_t b = from;
+    std::uint32_t lo[2] = {0, 0}, hi[2] = {0, 0};
+    // Two steps of 32 at a time, so that the rare candidates cost one branch per 64 starts.
+    for (; b + 64 <= to; b += 64) {
+        for (int j = 0; j < count; ++j) {
+            lo[j] = candidates(data + b, pairs[j], v[j]);
+            hi[j] = candidates(data + b + 32, pairs[j], v[j]);
+        }
+        if ((lo[0] | hi[0] | lo[1] | hi[1]) == 0) continue;
+        std::size_t hit = checkBits(data, b, lo, count, check, context, k);
+        if (hit == SIZE_MAX) hit = checkBits(data, b + 32, hi, count, check, context, k);
+        if (hit != SIZE_MAX) return hit;
+    }
+    return findScalar(data, b, to, pairs, count, check, context, k);
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-const std::uint8_t* findBytes(const std::uint8_t* hay, std::size_t n, const std::uint8_t* needle,
-                              std::size_t m) {
-    if (m > n) return nullptr;
-    if (m == 1) return static_cast<const std::uint8_t*>(std::memchr(hay, needle[0], n));
-    if (kHasAvx2) return findAvx2(hay, n, needle, m);
-    return static_cast<const std::uint8_t*>(memmem(hay, n, needle, m));
+std::size_t findPaired(const std::uint8_t* data, std::size_t from, std::size_t to, const BytePair* pairs,
+                       int count, CandidateCheck check, const void* context, int& k) {
+    if (from >= to) return to;
+    if (kHasAvx2) return findAvx2(data, from, to, pairs, count, check, context, k);
+    return findScalar(data, from, to, pairs, count, check, context, k);
 }
 
 }  // namespace zpeek

@@ -91,25 +91,46 @@ SearchPattern::SearchPattern(SearchKind kind, const std::string& findText) {
     }
 }
 
+namespace {
+
+// How many bits every member of set agrees on, with the mask and value of that test, when the set is
+// exactly the bytes passing it (one byte, a high or a low hex digit); 0 bits otherwise.
+struct MaskedTest {
+    int bits = 0;
+    std::uint8_t mask = 0, value = 0;
+};
+MaskedTest maskedTest(const std::bitset<256>& set) {
+    unsigned first = 256, differ = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!set.test(b)) continue;
+        if (first == 256) first = b;
+        differ |= b ^ first;
+    }
+    const auto mask = static_cast<std::uint8_t>(~differ & 0xFF);
+    const int bits = __builtin_popcount(mask);
+    if (first == 256 || set.count() != (std::size_t{1} << (8 - bits))) return {};
+    return {bits, mask, static_cast<std::uint8_t>(first & mask)};
+}
+
+}  // namespace
+
 void SearchPattern::addVariant(Variant v) {
-    std::size_t runStart = 0;
-    std::size_t runLen = 0;
+    // The quick test uses the two most telling positions, as far apart as they come; a variant with no
+    // such position (all spaces) passes every start on to the full test.
+    BytePair pair{0, 0, 0, 0, 0, 0};
+    int bestBits = 0;
     for (std::size_t i = 0; i < v.sets.size(); ++i) {
-        if (v.sets[i].count() != 1) {
-            runLen = 0;
-            continue;
-        }
-        if (runLen == 0) runStart = i;
-        ++runLen;
-        if (runLen > v.anchor.size()) {
-            v.anchorAt = runStart;
-            v.anchor.clear();
-            for (std::size_t j = runStart; j <= i; ++j)
-                for (unsigned b = 0; b < 256; ++b)
-                    if (v.sets[j].test(b)) v.anchor.push_back(static_cast<char>(b));
+        const MaskedTest t = maskedTest(v.sets[i]);
+        if (t.bits == 0) continue;
+        if (t.bits > bestBits) {
+            bestBits = t.bits;
+            pair = {i, i, t.value, t.mask, t.value, t.mask};
+        } else if (t.bits == bestBits) {
+            pair.lastAt = i, pair.last = t.value, pair.lastMask = t.mask;
         }
     }
     m_maxSpan = std::max(m_maxSpan, v.sets.size());
+    m_pairs.push_back(pair);
     m_variants.push_back(std::move(v));
 }
 
@@ -119,45 +140,66 @@ bool SearchPattern::matchesAt(const Variant& v, const std::uint8_t* p) {
     return true;
 }
 
-std::optional<std::size_t> SearchPattern::findVariant(const Variant& v, const std::uint8_t* data,
-                                                      std::size_t len, std::size_t from) const {
-    const std::size_t span = v.sets.size();
-    if (span == 0 || len < span || from > len - span) return std::nullopt;
-    const std::size_t lastStart = len - span;
-    if (v.anchor.empty()) {
-        for (std::size_t b = from; b <= lastStart; ++b)
-            if (matchesAt(v, data + b)) return b;
-        return std::nullopt;
-    }
-    // Hits of the anchor can only start a whole match between from+anchorAt and lastStart+anchorAt.
-    const std::uint8_t* cur = data + from + v.anchorAt;
-    const std::uint8_t* end = data + lastStart + v.anchorAt + v.anchor.size();
-    while (cur < end) {
-        const std::uint8_t* h =
-            findBytes(cur, static_cast<std::size_t>(end - cur),
-                      reinterpret_cast<const std::uint8_t*>(v.anchor.data()), v.anchor.size());
-        if (!h) return std::nullopt;
-        const std::size_t b = static_cast<std::size_t>(h - data) - v.anchorAt;
-        if (matchesAt(v, data + b)) return b;
-        cur = h + 1;
-    }
-    return std::nullopt;
+namespace {
+
+// The variants one call of next tests: those the data is long enough for, in text order.
+struct Scan {
+    const void* variants;
+    int count = 0;
+    int ids[2] = {0, 0};                // index of each into the pattern's variants
+    BytePair pairs[2];                  // their quick tests
+    std::size_t firstByte[2] = {0, 0};  // the lowest start each may match at
+    std::size_t lastStart[2] = {0, 0};  // the highest start whose match lies within the data
+};
+
+}  // namespace
+
+bool SearchPattern::check(const void* context, const std::uint8_t* data, std::size_t b, int k) {
+    const auto& scan = *static_cast<const Scan*>(context);
+    const auto& variants = *static_cast<const std::vector<Variant>*>(scan.variants);
+    return b >= scan.firstByte[k] && b <= scan.lastStart[k] &&
+           matchesAt(variants[static_cast<std::size_t>(scan.ids[k])], data + b);
 }
 
 std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data, std::size_t len,
                                                         std::uint64_t fromText) const {
     if (m_never || m_empty) return std::nullopt;
-    std::optional<Match> best;
-    for (const Variant& v : m_variants) {
+    Scan scan;
+    scan.variants = &m_variants;
+    for (std::size_t k = 0; k < m_variants.size(); ++k) {
+        const Variant& v = m_variants[k];
+        if (len < v.sets.size()) continue;
         // The first byte whose text position in this variant is at least fromText.
         const std::uint64_t firstByte = fromText <= v.unit ? 0 : (fromText - v.unit + m_units - 1) / m_units;
-        if (firstByte > len) continue;
-        const auto b = findVariant(v, data, len, static_cast<std::size_t>(firstByte));
-        if (!b) continue;
-        const std::uint64_t text = *b * m_units + v.unit;
-        if (!best || text < best->textPos) best = Match{*b, v.sets.size(), text};
+        const int j = scan.count++;
+        scan.ids[j] = static_cast<int>(k);
+        scan.pairs[j] = m_pairs[k];
+        scan.firstByte[j] = static_cast<std::size_t>(std::min<std::uint64_t>(firstByte, len));
+        scan.lastStart[j] = len - v.sets.size();
     }
-    return best;
+    if (scan.count == 0) return std::nullopt;
+    const std::size_t from = std::min(scan.firstByte[0], scan.firstByte[scan.count - 1]);
+    const std::size_t commonEnd = std::min(scan.lastStart[0], scan.lastStart[scan.count - 1]) + 1;
+    int j = 0;
+    std::size_t b = findPaired(data, from, commonEnd, scan.pairs, scan.count, &check, &scan, j);
+    if (b == commonEnd && scan.count == 2 && scan.lastStart[0] != scan.lastStart[1]) {
+        // Past the common part only the variant with the shorter span still fits; it goes on alone.
+        const int longer = scan.lastStart[0] > scan.lastStart[1] ? 0 : 1;
+        Scan tail = scan;
+        tail.count = 1;
+        tail.ids[0] = scan.ids[longer];
+        tail.pairs[0] = scan.pairs[longer];
+        tail.firstByte[0] = scan.firstByte[longer];
+        tail.lastStart[0] = scan.lastStart[longer];
+        const std::size_t end = tail.lastStart[0] + 1;
+        b = findPaired(data, std::max(from, commonEnd), end, tail.pairs, 1, &check, &tail, j);
+        if (b == end) return std::nullopt;
+        j = longer;
+    } else if (b == commonEnd) {
+        return std::nullopt;
+    }
+    const Variant& v = m_variants[static_cast<std::size_t>(scan.ids[j])];
+    return Match{b, v.sets.size(), static_cast<std::uint64_t>(b) * m_units + v.unit};
 }
 
 }  // namespace zpeek

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteSearch.h"
+
 namespace zpeek {
 
 enum class SearchKind { Ascii, Hex };
@@ -45,17 +47,15 @@ public:
 private:
     struct Variant {
         std::vector<std::bitset<256>> sets;  // allowed bytes at each position of the span
-        std::string anchor;                  // the longest run of positions that allow one byte only
-        std::size_t anchorAt = 0;
         unsigned unit = 0;  // 0: match starts at a byte's first text unit; 1: at its second hex digit
     };
 
     void addVariant(Variant v);
-    std::optional<std::size_t> findVariant(const Variant& v, const std::uint8_t* data, std::size_t len,
-                                           std::size_t from) const;
     static bool matchesAt(const Variant& v, const std::uint8_t* p);
+    static bool check(const void* context, const std::uint8_t* data, std::size_t b, int k);
 
     std::vector<Variant> m_variants;
+    std::vector<BytePair> m_pairs;  // the quick test of each variant
     unsigned m_units = 1;
     std::size_t m_maxSpan = 0;
     bool m_never = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -9,31 +10,87 @@
 namespace zpeek::test {
 namespace {
 
-// Against std::search on every needle length up to 40 and haystacks around the 32-byte steps, with a
-// two-letter alphabet so that first-and-last-byte candidates are common and most of them false.
-TEST(ByteSearch, AgreesWithStdSearch) {
+// Needles checked whole with memcmp once their pair's two bytes pass.
+struct Needles {
+    std::vector<std::vector<std::uint8_t>> n;
+    static bool check(const void* context, const std::uint8_t* data, std::size_t b, int k) {
+        const auto& needle = static_cast<const Needles*>(context)->n[static_cast<std::size_t>(k)];
+        return std::memcmp(data + b, needle.data(), needle.size()) == 0;
+    }
+};
+
+BytePair endsOf(const std::vector<std::uint8_t>& needle) {
+    return {0, needle.size() - 1, needle.front(), 0xFF, needle.back(), 0xFF};
+}
+
+// The first start (then needle) where one of the needles lies whole before end, the slow way.
+std::pair<std::size_t, int> naive(const std::vector<std::uint8_t>& hay, std::size_t end,
+                                  const Needles& needles) {
+    for (std::size_t b = 0; b < end; ++b)
+        for (int k = 0; k < static_cast<int>(needles.n.size()); ++k) {
+            const auto& needle = needles.n[static_cast<std::size_t>(k)];
+            if (b + needle.size() <= hay.size() && std::equal(needle.begin(), needle.end(), hay.begin() + b))
+                return {b, k};
+        }
+    return {end, -1};
+}
+
+// One and two needles of every length up to 40, on haystacks around the 32- and 64-byte steps, with a
+// two-letter alphabet so that candidates are common and most of them false.
+TEST(ByteSearch, AgreesWithTheSlowWayForOneAndTwoNeedles) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> bit(0, 1);
-    for (std::size_t n = 0; n < 140; ++n) {
-        std::vector<std::uint8_t> hay(n);
-        for (auto& b : hay) b = static_cast<std::uint8_t>('a' + bit(rng));
-        for (std::size_t m = 1; m <= 40; ++m) {
-            std::vector<std::uint8_t> needle(m);
-            for (auto& b : needle) b = static_cast<std::uint8_t>('a' + bit(rng));
-            const auto expected = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
-            const std::uint8_t* got = findBytes(hay.data(), n, needle.data(), m);
-            const std::size_t want = static_cast<std::size_t>(expected - hay.begin());
-            ASSERT_EQ(got ? static_cast<std::size_t>(got - hay.data()) : n, want) << "n " << n << " m " << m;
+    auto random = [&](std::size_t n) {
+        std::vector<std::uint8_t> v(n);
+        for (auto& b : v) b = static_cast<std::uint8_t>('a' + bit(rng));
+        return v;
+    };
+    for (std::size_t n = 1; n < 140; ++n) {
+        const auto hay = random(n);
+        for (std::size_t m = 1; m <= 40 && m <= n; ++m) {
+            for (int count : {1, 2}) {
+                Needles needles{{random(m), random(std::min(n, m + 1))}};
+                needles.n.resize(static_cast<std::size_t>(count));
+                BytePair pairs[2] = {endsOf(needles.n[0]), endsOf(needles.n.back())};
+                std::size_t longest = 0;
+                for (const auto& needle : needles.n) longest = std::max(longest, needle.size());
+                const std::size_t end = n - longest + 1;
+                int k = -1;
+                const std::size_t got =
+                    findPaired(hay.data(), 0, end, pairs, count, &Needles::check, &needles, k);
+                const auto want = naive(hay, end, needles);
+                ASSERT_EQ(got, want.first) << "n " << n << " m " << m << " count " << count;
+                if (got != end) {
+                    ASSERT_EQ(k, want.second);
+                }
+            }
         }
     }
 }
 
+TEST(ByteSearch, MaskedPairsTestOneHexDigit) {
+    std::vector<std::uint8_t> hay(300, 0x11);
+    hay[200] = 0xA7;  // high digit A
+    hay[250] = 0x3A;  // low digit A
+    const BytePair pairs[2] = {{0, 0, 0xA0, 0xF0, 0xA0, 0xF0}, {0, 0, 0x0A, 0x0F, 0x0A, 0x0F}};
+    auto any = [](const void*, const std::uint8_t*, std::size_t, int) { return true; };
+    int k = -1;
+    EXPECT_EQ(findPaired(hay.data(), 0, 300, pairs, 2, any, nullptr, k), 200u);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(findPaired(hay.data(), 201, 300, pairs, 2, any, nullptr, k), 250u);
+    EXPECT_EQ(k, 1);
+    EXPECT_EQ(findPaired(hay.data(), 251, 300, pairs, 2, any, nullptr, k), 300u);
+}
+
 TEST(ByteSearch, FindsAtTheVeryEndAndNotPastIt) {
     std::vector<std::uint8_t> hay(1000, 0);
-    const std::uint8_t needle[] = {1, 2, 3};
+    Needles needles{{{1, 2, 3}}};
     hay[997] = 1, hay[998] = 2, hay[999] = 3;
-    EXPECT_EQ(findBytes(hay.data(), 1000, needle, 3), hay.data() + 997);
-    EXPECT_EQ(findBytes(hay.data(), 999, needle, 3), nullptr);
+    const BytePair pair = endsOf(needles.n[0]);
+    int k = -1;
+    EXPECT_EQ(findPaired(hay.data(), 0, 998, &pair, 1, &Needles::check, &needles, k), 997u);
+    EXPECT_EQ(findPaired(hay.data(), 0, 997, &pair, 1, &Needles::check, &needles, k), 997u);
+    EXPECT_EQ(findPaired(hay.data(), 998, 998, &pair, 1, &Needles::check, &needles, k), 998u);
 }
 
 }  // namespace
