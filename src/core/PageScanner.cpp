@@ -21,40 +21,99 @@ std::int64_t pageReaching(std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-PageScanner::PageScanner(std::size_t blockSize) : m_buf(std::max<std::size_t>(blockSize, 2 * kPageSize)) {}
+// The pages of one walk: page k starts at start + 699 k, and page lastPage reaches the end.
+struct PageScanner::Walk {
+    std::int64_t start;
+    std::int64_t lastPage;
 
-std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPattern& pattern,
-                                      std::int64_t start, std::int64_t length, Clock::time_point deadline) {
-    const std::int64_t lastPage = pageReaching(start, length);
-    auto pageStart = [&](std::int64_t k) {
+    std::int64_t pageStart(std::int64_t k) const {
         return start + kWalkStep * std::clamp<std::int64_t>(k, 0, lastPage);
-    };
-    if (pattern.never()) return pageStart(lastPage);
-    if (pattern.empty() || lastPage == 0) return start;
+    }
 
-    const std::int64_t units = pattern.unitsPerByte();
-    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
-    std::int64_t offset = start - 1;         // 0-based file offset of the block
-    std::int64_t nextText = offset * units;  // first text position not yet examined
-    for (;;) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(m_buf.size(), length - offset));
-        const std::size_t got = files.read(no, offset, m_buf.data(), want);
-        std::uint64_t from = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nextText - offset * units));
-        while (auto m = pattern.next(m_buf.data(), got, from)) {
+    // The walk page of the first match in data (file bytes from 0-based offset) that a page holds
+    // whole. Holds nothing that needs releasing, so a scan in place may abandon it.
+    std::optional<std::int64_t> firstHeld(const SearchPattern& pattern, const std::uint8_t* data,
+                                          std::size_t len, std::int64_t offset) const {
+        std::uint64_t from = 0;
+        while (const auto m = pattern.next(data, len, from)) {
             const std::int64_t first = offset + static_cast<std::int64_t>(m->byte) + 1;
             const std::int64_t k = pageReaching(start, first + static_cast<std::int64_t>(m->span) - 1);
             // A match that no page holds whole (it straddles the overlap) is passed over, as in the walk.
             if (pageStart(k) <= first) return pageStart(k);
             from = m->textPos + 1;
         }
-        const std::int64_t end = offset + static_cast<std::int64_t>(got);
-        if (got < want || end >= length) return pageStart(pageReaching(start, end));
-        nextText = std::max(nextText, static_cast<std::int64_t>(from) + offset * units);
-        offset = end - overlap;
-        if (PageScanner::Clock::now() >= deadline) {
+        return std::nullopt;
+    }
+};
+
+PageScanner::PageScanner(std::size_t pieceSize, unsigned threads, bool inPlace)
+    : m_pieceSize(std::max<std::size_t>(pieceSize, 2 * kPageSize)), m_threads(threads), m_inPlace(inPlace) {}
+
+PageScanner::~PageScanner() = default;
+
+void PageScanner::scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
+                       const SearchPattern& pattern, const Walk& walk) const {
+    try {
+        if (m_inPlace) {
+            const auto found =
+                files.scanInPlace(no, piece.offset, piece.want, [&](const std::uint8_t* bytes) {
+                    piece.landing = walk.firstHeld(pattern, bytes, piece.want, piece.offset);
+                });
+            // Bytes that were there all through the scan are what a read would have given; a file that
+            // shrank meanwhile is read again, so that only what is left counts.
+            if (found == FileHandles::InPlace::Done &&
+                files.length(no) >= piece.offset + static_cast<std::int64_t>(piece.want)) {
+                piece.got = piece.want;
+                return;
+            }
+            piece.landing.reset();
+        }
+        buf.resize(m_pieceSize + 2 * kPageSize);
+        piece.got = files.read(no, piece.offset, buf.data(), piece.want);
+        piece.landing = walk.firstHeld(pattern, buf.data(), piece.got, piece.offset);
+    } catch (...) {
+        piece.error = std::current_exception();
+    }
+}
+
+std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPattern& pattern,
+                                      std::int64_t start, std::int64_t length, Clock::time_point deadline) {
+    const Walk walk{start, pageReaching(start, length)};
+    if (pattern.never()) return walk.pageStart(walk.lastPage);
+    if (pattern.empty() || walk.lastPage == 0) return start;
+
+    // Pieces overlap by a match's span less one, so that every match lies whole in one of them.
+    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
+    const auto step = static_cast<std::int64_t>(m_pieceSize);
+    std::int64_t offset = start - 1;
+    for (;;) {
+        Piece pieces[2];
+        int count = 0;
+        for (std::int64_t at = offset; count < static_cast<int>(std::min(m_threads, 2u)) && at < length;
+             at += step) {
+            pieces[count].offset = at;
+            pieces[count++].want = static_cast<std::size_t>(std::min(step + overlap, length - at));
+            if (at + step + overlap >= length) break;
+        }
+        if (count == 2) {
+            if (!m_worker) m_worker = std::make_unique<ScanWorker>();
+            m_worker->start([&] { scan(pieces[1], m_buf[1], files, no, pattern, walk); });
+        }
+        scan(pieces[0], m_buf[0], files, no, pattern, walk);
+        if (count == 2) m_worker->wait();
+
+        for (int i = 0; i < count; ++i) {
+            const Piece& p = pieces[i];
+            if (p.error) std::rethrow_exception(p.error);
+            if (p.landing) return *p.landing;
+            const std::int64_t end = p.offset + static_cast<std::int64_t>(p.got);
+            if (p.got < p.want || end >= length) return walk.pageStart(pageReaching(start, end));
+            offset = end - overlap;
+        }
+        if (Clock::now() >= deadline) {
             // Every match ending before the unexamined part has been tried, so no page ending there
             // holds one; landing on the last such page keeps the walk exact.
-            return pageStart(floorDiv(offset + 1 - kPageSize - start, kWalkStep));
+            return walk.pageStart(floorDiv(offset + 1 - kPageSize - start, kWalkStep));
         }
     }
 }

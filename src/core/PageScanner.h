@@ -2,21 +2,29 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "FileHandles.h"
+#include "ScanWorker.h"
 #include "SearchPattern.h"
 
 namespace zpeek {
 
-// Finds, by scanning the file's bytes in large blocks, the page the search's page walk would stop on.
+// Finds, by scanning the file's bytes in large pieces, the page the search's page walk would stop on.
 // The walk reads pages at start, start + 699, start + 2 * 699, ... and stops at the first page that
 // holds the pattern whole, or at the first page that reaches the end of the file.
 class PageScanner {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit PageScanner(std::size_t blockSize = 256 * 1024);
+    // pieceSize: bytes one thread examines at a time. threads: 2 scans two pieces at once, on a thread
+    // of the scanner's own besides the caller's. inPlace: scan the file's bytes where they lie (a memory
+    // map) where the file allows it, instead of reading copies.
+    explicit PageScanner(std::size_t pieceSize = 4 << 20, unsigned threads = 1, bool inPlace = false);
+    ~PageScanner();
 
     // The 1-based start of the first walk page from start on that holds a match or reaches length,
     // or, when the deadline passes first, of a page no later than that one. Stops early (returning the
@@ -25,7 +33,24 @@ public:
                              std::int64_t length, Clock::time_point deadline);
 
 private:
-    std::vector<std::uint8_t> m_buf;
+    // One stretch of the file and what its scan found.
+    struct Piece {
+        std::int64_t offset = 0;  // 0-based file offset of its first byte
+        std::size_t want = 0;
+        std::size_t got = 0;
+        std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
+        std::exception_ptr error;
+    };
+    struct Walk;
+
+    void scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
+              const SearchPattern& pattern, const Walk& walk) const;
+
+    std::size_t m_pieceSize;
+    unsigned m_threads;
+    bool m_inPlace;
+    std::vector<std::uint8_t> m_buf[2];  // read copies, one per thread
+    std::unique_ptr<ScanWorker> m_worker;
 };
 
 // Distance between the starts of two pages of the walk: pages overlap by 101 bytes.

@@ -17,7 +17,9 @@ namespace zpeek {
 struct SearchPacing {
     bool everyPage = false;                  // after every page, as the plain page walk does
     std::chrono::milliseconds interval{20};  // otherwise after about this long
-    std::size_t scanBlock = 256 * 1024;      // bytes the fast scan reads at a time
+    std::size_t scanBlock = 4 << 20;         // bytes the fast scan examines at a time on each thread
+    unsigned threads = 2;                    // 2: the scan uses both cores
+    bool inPlace = true;                     // the scan reads the file where it lies (a memory map)
 };
 
 // The viewer module: owns the ViewerState and runs every viewer procedure against the services it is

@@ -1,5 +1,7 @@
 #include "PosixFileTable.h"
 
+#include "MappedScan.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +105,12 @@ std::int64_t PosixFileTable::length(int no) {
         return end;
     }
     return st.st_size;
+}
+
+FileHandles::InPlace PosixFileTable::scanInPlace(int no, std::int64_t offset, std::size_t n,
+                                                 const InPlaceScan& scan) {
+    if (offset < 0) throw FileError("negative file offset");
+    return scanMapped(fd(no), offset, n, scan);
 }
 
 }  // namespace zpeek

@@ -23,6 +23,8 @@ public:
     void close(int no) override;
     std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override;
     std::int64_t length(int no) override;
+    // Scans through a read-only memory map; a file truncated under it gives Lost, never a crash.
+    InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override;
 
 private:
     int fd(int no) const;

@@ -22,11 +22,12 @@ void workTheViewer(Viewer& v) {
     v.z.mnuStop();
 }
 
-// Shows bytes, ready to search for text, pausing after every page or after every small block; returns
-// the file's contents, which the test may change in a pause.
+// Shows bytes, ready to search for text, pausing after every page or after every round of small pieces
+// (one piece, or two on two threads read in place); returns the file's contents, which the test may
+// change in a pause.
 std::shared_ptr<std::string> readyToSearch(Viewer& v, bool everyPage, std::string bytes,
-                                           const std::string& text) {
-    v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600});
+                                           const std::string& text, unsigned threads = 1) {
+    v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600, threads, threads > 1});
     auto file = v.files.add("/f", std::move(bytes));
     v.z.openAndShow("/f");
     v.surface.texts[Element::Locate] = text;
@@ -46,15 +47,18 @@ TEST(Faults, AFileTruncatedToNothingWhileShownCanStillBeScrolledAndSearched) {
 }
 
 TEST(Faults, AFileShrinkingDuringASearchEndsItAtTheNewEnd) {
-    for (bool everyPage : {true, false}) {
-        Viewer v;
-        auto bytes = readyToSearch(v, everyPage, std::string(100000, 'b'), "needle");
-        v.pump.at[2] = [&] { bytes->resize(3000); };
-        v.z.mnuAscii();
-        // It ends at the first test that finds the page on screen at or past the new end.
-        EXPECT_EQ(v.label(Element::LOFile), "0");
-        EXPECT_GE(v.z.lastPosition(), 3000);
-        EXPECT_LE(v.z.lastPosition(), 3000 + 800 + 800);
+    for (unsigned threads : {1u, 2u}) {
+        for (bool everyPage : {true, false}) {
+            Viewer v;
+            auto bytes = readyToSearch(v, everyPage, std::string(100000, 'b'), "needle", threads);
+            // Two threads scan twice as far between pauses, so they meet the shrink a pause earlier.
+            v.pump.at[threads == 1 ? 2 : 1] = [&] { bytes->resize(3000); };
+            v.z.mnuAscii();
+            // It ends at the first test that finds the page on screen at or past the new end.
+            EXPECT_EQ(v.label(Element::LOFile), "0");
+            EXPECT_GE(v.z.lastPosition(), 3000);
+            EXPECT_LE(v.z.lastPosition(), 3000 + 800 + 800 * threads);
+        }
     }
 }
 

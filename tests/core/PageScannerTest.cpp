@@ -12,14 +12,20 @@ namespace {
 constexpr std::size_t kBlock = 1600;
 const auto kNoDeadline = PageScanner::Clock::now() + std::chrono::hours(1);
 
+// The landing page as one thread reading copies finds it; two threads scanning in place must agree.
 std::int64_t scan(const std::string& file, std::int64_t start, SearchKind kind, const std::string& text,
                   std::size_t block = kBlock) {
     MemoryFiles files;
     files.add("/f", file);
     files.open(1, "/f");
-    PageScanner scanner(block);
-    return scanner.landingPage(files, 1, SearchPattern(kind, text), start,
-                               static_cast<std::int64_t>(file.size()), kNoDeadline);
+    std::int64_t pages[2];
+    for (unsigned threads : {1u, 2u}) {
+        PageScanner scanner(block, threads, threads == 2);
+        pages[threads - 1] = scanner.landingPage(files, 1, SearchPattern(kind, text), start,
+                                                 static_cast<std::int64_t>(file.size()), kNoDeadline);
+    }
+    EXPECT_EQ(pages[0], pages[1]) << "two threads in place against one reading copies";
+    return pages[0];
 }
 
 // Every placement of a match around block boundaries and around the ends of pages,

@@ -282,10 +282,14 @@ TEST(SearchDifferential, FastScanLandsWhereThePageWalkStops) {
 
         const Outcome walk = runSearch(file, readPos, text, kind, kEveryPage);
         using std::chrono::hours, std::chrono::milliseconds;
-        // One block for the whole file, many small blocks, and a pause after every block.
-        for (const SearchPacing pacing : {SearchPacing{false, hours(1)}, SearchPacing{false, hours(1), 3200},
-                                          SearchPacing{false, milliseconds(0), 3200}})
-            EXPECT_EQ(runSearch(file, readPos, text, kind, pacing), walk) << "block " << pacing.scanBlock;
+        // One piece for the whole file, many small pieces, and a pause after every round of pieces; two
+        // pieces at a time read in place, and one at a time read as copies.
+        for (const SearchPacing pacing :
+             {SearchPacing{false, hours(1)}, SearchPacing{false, hours(1), 3200},
+              SearchPacing{false, milliseconds(0), 3200}, SearchPacing{false, hours(1), 3200, 1, false},
+              SearchPacing{false, milliseconds(0), 3200, 1, false}})
+            EXPECT_EQ(runSearch(file, readPos, text, kind, pacing), walk)
+                << "piece " << pacing.scanBlock << " threads " << pacing.threads;
 
         const WalkOutcome ref =
             referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);

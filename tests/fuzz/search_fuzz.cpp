@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome walk = search(file, readPos, text, kind, SearchPacing{true});
     using std::chrono::hours;
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}) == walk, "fast scan = walk");
+    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, false}) == walk,
+          "copying scan = walk");
     const auto ref = referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);
     check(ref.foundPos == walk.foundPos, "walk = reference walk");
     return 0;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,7 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
+#include "PageScanner.h"
 #include "PosixFileTable.h"
 #include "Viewer.h"
 #include "zPeek.h"
@@ -217,6 +221,83 @@ TEST_F(PosixFiles, APseudoFileOfSizeZeroShowsItsContentAndNothingHangs) {
     }
     EXPECT_EQ(pump.pauses, 0);
     EXPECT_EQ(surface.text(Element::ByteOffset), "EOF");
+}
+
+TEST_F(PosixFiles, ATruncationUnderAScanInPlaceIsLostNotACrash) {
+    const auto p = make("shrinks", std::string(1 << 20, 's'));
+    table.open(1, p);
+    const int fd = ::open(p.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    bool pastTheEnd = false;
+    const auto lost = table.scanInPlace(1, 4096, (1 << 20) - 4096, [&](const std::uint8_t* bytes) {
+        EXPECT_EQ(bytes[0], 's');
+        ASSERT_EQ(::ftruncate(fd, 8192), 0);
+        const volatile std::uint8_t gone = bytes[512 * 1024];  // a page no longer in the file
+        pastTheEnd = gone == 's' || gone != 's';
+    });
+    EXPECT_EQ(lost, FileHandles::InPlace::Lost);
+    EXPECT_FALSE(pastTheEnd);
+    // What is left still scans.
+    std::uint8_t first = 0;
+    EXPECT_EQ(table.scanInPlace(1, 0, 8192, [&](const std::uint8_t* bytes) { first = bytes[100]; }),
+              FileHandles::InPlace::Done);
+    EXPECT_EQ(first, 's');
+    ::close(fd);
+}
+
+TEST_F(PosixFiles, ASigbusOutsideAScanStillEndsTheProgram) {
+    const auto p = make("other", std::string(1 << 16, 'o'));
+    table.open(1, p);
+    table.scanInPlace(1, 0, 4096, [](const std::uint8_t*) {});  // the handler is in place now
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(p.c_str(), O_RDWR);
+            auto* map =
+                static_cast<volatile std::uint8_t*>(::mmap(nullptr, 1 << 16, PROT_READ, MAP_SHARED, fd, 0));
+            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
+            std::printf("%d\n", map[40000]);
+        },
+        "");
+}
+
+// A thread truncates the file at a random moment while a two-thread search in place runs, again and
+// again: the program never dies, and the search lands on a page of the walk between the one that
+// reaches the new end and the marker's: the marker's when it was found first, else where the scan
+// stood when it met the end, as the page walk, reading on from where it is, meets it.
+TEST_F(PosixFiles, ASearchWhileTheFileIsTruncatedLandsOnWhatIsLeft) {
+    constexpr std::int64_t kSize = 24 << 20;
+    const std::string marker = "ZpEeKmArK3r!";
+    const auto p = make("racing", "");
+    const int fd = ::open(p.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::mt19937 rng(11);
+    int landedShort = 0;
+    for (int round = 0; round < 60; ++round) {
+        ASSERT_EQ(::ftruncate(fd, kSize), 0);
+        ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), kSize - 100),
+                  static_cast<ssize_t>(marker.size()));
+        const std::int64_t cut = std::uniform_int_distribution<std::int64_t>(1000, kSize - 200)(rng);
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
+        PosixFileTable files;
+        files.open(1, p);
+        std::thread cutter([&] {
+            std::this_thread::sleep_for(delay);
+            [[maybe_unused]] const int r = ::ftruncate(fd, cut);
+        });
+        PageScanner scanner(1 << 20, 2, true);
+        const auto page = scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, marker), 1, kSize,
+                                              PageScanner::Clock::now() + std::chrono::hours(1));
+        cutter.join();
+        const std::int64_t markerPage = (kSize - 100 + marker.size() - 800 + 698) / 699 * 699 + 1;
+        const std::int64_t endPage = std::max<std::int64_t>(0, (cut - 800 + 698) / 699) * 699 + 1;
+        EXPECT_EQ((page - 1) % 699, 0) << "round " << round;
+        EXPECT_GE(page, std::min(endPage, markerPage)) << "round " << round << " cut " << cut;
+        EXPECT_LE(page, markerPage) << "round " << round;
+        landedShort += page != markerPage;
+    }
+    EXPECT_GT(landedShort, 10);  // the cut must come during the scan often enough to mean something
+    ::close(fd);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FileHandles.h"
@@ -40,11 +42,7 @@ public:
     void close(int no) override { open_.erase(no); }
     std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
         const std::string& f = file(no);
-        if (failReadsAfter >= 0 && reads >= failReadsAfter) {
-            failReadsAfter = -1;
-            throw FileError("read error");
-        }
-        ++reads;
+        countRead();
         if (offset < 0) throw FileError("negative offset");
         if (offset >= static_cast<std::int64_t>(f.size())) return 0;
         const std::size_t got = std::min(n, f.size() - static_cast<std::size_t>(offset));
@@ -56,7 +54,30 @@ public:
         return reportedLength >= 0 ? reportedLength : real;
     }
 
+    // The string's bytes in place; bytes past its end (a length reported larger) are Lost, as a map's are.
+    InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override {
+        const std::string& f = file(no);
+        countRead();
+        if (offset < 0) throw FileError("negative offset");
+        if (static_cast<std::size_t>(offset) + n > f.size()) return InPlace::Lost;
+        scan(reinterpret_cast<const std::uint8_t*>(f.data()) + offset);
+        ++inPlaceScans;
+        return InPlace::Done;
+    }
+    std::atomic<int> inPlaceScans = 0;
+
 private:
+    // A search reads from two threads at once.
+    void countRead() {
+        std::lock_guard lock(m_mutex);
+        if (failReadsAfter >= 0 && reads >= failReadsAfter) {
+            failReadsAfter = -1;
+            throw FileError("read error");
+        }
+        ++reads;
+    }
+    std::mutex m_mutex;
+
     const std::string& file(int no) {
         auto it = open_.find(no);
         if (it == open_.end()) throw FileError("handle not open");

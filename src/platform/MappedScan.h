@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "FileHandles.h"
+
+namespace zpeek {
+
+// Maps bytes [offset, offset + n) of the open file fd read-only, runs scan over them and unmaps them.
+// A page that vanishes under the map while scan runs (the file was truncated) raises SIGBUS; that is
+// caught here and becomes Lost. Unavailable when the file cannot be mapped. Any thread may call it.
+FileHandles::InPlace scanMapped(int fd, std::int64_t offset, std::size_t n,
+                                const FileHandles::InPlaceScan& scan);
+
+}  // namespace zpeek
