@@ -22,6 +22,13 @@ int main(int argc, char** argv) {
     bench::NullSurface surface;
     bench::NullServices services;
     zPeek z(surface, files, services, services, services);
+    // The scan's settings can be varied for experiments: ZPEEK_PIECE (bytes), ZPEEK_THREADS, ZPEEK_COPY.
+    SearchPacing pacing;
+    if (const char* piece = std::getenv("ZPEEK_PIECE")) pacing.scanBlock = std::strtoull(piece, nullptr, 10);
+    if (const char* threads = std::getenv("ZPEEK_THREADS"))
+        pacing.threads = static_cast<unsigned>(std::atoi(threads));
+    if (std::getenv("ZPEEK_COPY")) pacing.inPlace = false;
+    z.setPacing(pacing);
     z.openAndShow(argv[1]);
     surface.locate = argv[2];
     for (int r = 0; r < rounds; ++r) {

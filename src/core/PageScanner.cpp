@@ -1,6 +1,7 @@
 #include "PageScanner.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "ViewerState.h"
 
@@ -76,39 +77,62 @@ void PageScanner::scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles
     }
 }
 
+void PageScanner::scanRound(Piece* pieces, int count, FileHandles& files, int no,
+                            const SearchPattern& pattern, const Walk& walk) {
+    // The threads take the pieces in turn as they come free. Once a piece ends the search (a match, the
+    // end of the file, an error), the pieces after it no longer matter and are left alone.
+    std::atomic<int> next{0};
+    std::atomic<int> decided{count};
+    auto work = [&](std::vector<std::uint8_t>& buf) {
+        for (int i = next++; i < count && i < decided.load(); i = next++) {
+            Piece& p = pieces[i];
+            scan(p, buf, files, no, pattern, walk);
+            if (p.landing || p.error || p.got < p.want)
+                for (int d = decided.load(); i < d && !decided.compare_exchange_weak(d, i);) {
+                }
+        }
+    };
+    const bool helped = m_threads > 1 && count > 1;
+    if (helped) {
+        if (!m_worker) m_worker = std::make_unique<ScanWorker>();
+        m_worker->start([&] { work(m_buf[1]); });
+    }
+    work(m_buf[0]);
+    if (helped) m_worker->wait();
+}
+
 std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPattern& pattern,
                                       std::int64_t start, std::int64_t length, Clock::time_point deadline) {
     const Walk walk{start, pageReaching(start, length)};
     if (pattern.never()) return walk.pageStart(walk.lastPage);
     if (pattern.empty() || walk.lastPage == 0) return start;
 
-    // Pieces overlap by a match's span less one, so that every match lies whole in one of them.
+    // Pieces start on a grid of their own size, so that a map of one starts where the file's large pages
+    // do; each reaches past its end by a match's span less one, so every match lies whole in one of them.
     const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
     const auto step = static_cast<std::int64_t>(m_pieceSize);
     std::int64_t offset = start - 1;
     for (;;) {
-        Piece pieces[2];
+        Piece pieces[kRound];
         int count = 0;
-        for (std::int64_t at = offset; count < static_cast<int>(std::min(m_threads, 2u)) && at < length;
-             at += step) {
+        // One thread takes one piece between looks at the deadline; two share a few, so that one slow
+        // piece does not hold the other thread up.
+        const int round = m_threads > 1 ? kRound : 1;
+        for (std::int64_t at = offset; count < round && at < length;) {
+            const std::int64_t end = (at / step + 1) * step;  // the next grid point
             pieces[count].offset = at;
-            pieces[count++].want = static_cast<std::size_t>(std::min(step + overlap, length - at));
-            if (at + step + overlap >= length) break;
+            pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
+            if (end + overlap >= length) break;
+            at = end;
         }
-        if (count == 2) {
-            if (!m_worker) m_worker = std::make_unique<ScanWorker>();
-            m_worker->start([&] { scan(pieces[1], m_buf[1], files, no, pattern, walk); });
-        }
-        scan(pieces[0], m_buf[0], files, no, pattern, walk);
-        if (count == 2) m_worker->wait();
-
+        scanRound(pieces, count, files, no, pattern, walk);
         for (int i = 0; i < count; ++i) {
             const Piece& p = pieces[i];
             if (p.error) std::rethrow_exception(p.error);
             if (p.landing) return *p.landing;
             const std::int64_t end = p.offset + static_cast<std::int64_t>(p.got);
             if (p.got < p.want || end >= length) return walk.pageStart(pageReaching(start, end));
-            offset = end - overlap;
+            offset = end - overlap;  // the next grid point: every match starting before it has been tried
         }
         if (Clock::now() >= deadline) {
             // Every match ending before the unexamined part has been tried, so no page ending there

@@ -43,6 +43,11 @@ private:
     };
     struct Walk;
 
+    // Pieces two threads scan between two looks at the deadline.
+    static constexpr int kRound = 16;
+
+    void scanRound(Piece* pieces, int count, FileHandles& files, int no, const SearchPattern& pattern,
+                   const Walk& walk);
     void scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
               const SearchPattern& pattern, const Walk& walk) const;
 

@@ -1,42 +1,66 @@
 #include "ScanWorker.h"
 
+#include <chrono>
+
 namespace zpeek {
+namespace {
+
+// How long either side spins before it sleeps: longer than one piece of a scan takes.
+constexpr auto kSpin = std::chrono::milliseconds(2);
+
+// Spins until done() holds or kSpin has passed; returns whether it holds.
+template <typename F>
+bool spinUntil(F done) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 0;; ++i) {
+        if (done()) return true;
+        if ((i & 255) == 0 && std::chrono::steady_clock::now() >= until) return false;
+        __builtin_ia32_pause();
+    }
+}
+
+}  // namespace
 
 ScanWorker::ScanWorker() : m_thread([this] { run(); }) {}
 
 ScanWorker::~ScanWorker() {
     {
         std::lock_guard lock(m_mutex);
-        m_quit = true;
+        m_state = Quit;
     }
     m_changed.notify_all();
     m_thread.join();
 }
 
 void ScanWorker::start(std::function<void()> task) {
+    m_task = std::move(task);
+    m_busy = true;
     {
         std::lock_guard lock(m_mutex);
-        m_task = std::move(task);
-        m_busy = true;
+        m_state = Ready;
     }
     m_changed.notify_all();
 }
 
 void ScanWorker::wait() {
+    if (spinUntil([this] { return !m_busy.load(); })) return;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
+    m_changed.wait(lock, [this] { return !m_busy.load(); });
 }
 
 void ScanWorker::run() {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_quit || m_busy; });
-        if (m_quit) return;
-        std::function<void()> task = std::move(m_task);
-        lock.unlock();
-        task();
-        lock.lock();
-        m_busy = false;
+        if (!spinUntil([this] { return m_state.load() != Idle; })) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_state.load() != Idle; });
+        }
+        if (m_state.load() == Quit) return;
+        m_state = Idle;
+        m_task();
+        {
+            std::lock_guard lock(m_mutex);
+            m_busy = false;
+        }
         m_changed.notify_all();
     }
 }

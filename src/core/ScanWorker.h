@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -8,6 +9,8 @@
 namespace zpeek {
 
 // A second thread for the scan: runs one task at a time, handed over by start and waited for by wait.
+// Between tasks that follow each other closely it spins rather than sleeps, since waking a sleeping
+// thread can take longer than the task itself on a virtual machine.
 class ScanWorker {
 public:
     ScanWorker();
@@ -21,13 +24,14 @@ public:
     void wait();
 
 private:
+    enum State : int { Idle, Ready, Quit };
     void run();
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::function<void()> m_task;
-    bool m_busy = false;
-    bool m_quit = false;
+    std::atomic<int> m_state{Idle};
+    std::atomic<bool> m_busy{false};
+    std::mutex m_mutex;  // for sleeping once spinning has gone on long enough
+    std::condition_variable m_changed;
     std::thread m_thread;
 };
 

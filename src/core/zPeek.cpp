@@ -48,9 +48,14 @@ void zPeek::ReadPage() {
     const std::size_t n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
     std::fill(s.PageBuf.begin() + static_cast<std::ptrdiff_t>(n), s.PageBuf.end(), 0);
     m_pageBytes = n;
-    m_lastPos = n == static_cast<std::size_t>(kPageSize)
-                    ? start + kPageSize - 1
-                    : std::min(start - 1 + static_cast<std::int64_t>(n), m_files.length(s.FileNo));
+    m_shortRead = false;
+    m_lastPos = start + kPageSize - 1;
+    if (n < static_cast<std::size_t>(kPageSize)) {
+        const std::int64_t length = m_files.length(s.FileNo);
+        const std::int64_t end = start - 1 + static_cast<std::int64_t>(n);
+        m_shortRead = end < length;
+        m_lastPos = std::min(end, length);
+    }
 
     s.HexText.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -80,7 +85,7 @@ std::int64_t zPeek::fileLength() {
 
 bool zPeek::atEnd(std::int64_t length) const {
     // A short read is the end for now, whatever the file reports (a pseudo-file's size is a placeholder).
-    return m_pageBytes < static_cast<std::size_t>(kPageSize) || m_lastPos >= length;
+    return m_shortRead || m_lastPos >= length;
 }
 
 void zPeek::readAndShow() {

@@ -17,7 +17,7 @@ namespace zpeek {
 struct SearchPacing {
     bool everyPage = false;                  // after every page, as the plain page walk does
     std::chrono::milliseconds interval{20};  // otherwise after about this long
-    std::size_t scanBlock = 4 << 20;         // bytes the fast scan examines at a time on each thread
+    std::size_t scanBlock = 16 << 20;        // bytes the fast scan examines at a time on each thread
     unsigned threads = 2;                    // 2: the scan uses both cores
     bool inPlace = true;                     // the scan reads the file where it lies (a memory map)
 };
@@ -47,7 +47,7 @@ public:
     // Length of the file on view, asked afresh; throws FileError when no file is open.
     std::int64_t fileLength();
     // Whether the latest page read reached the end of the file: its last position is at or past length,
-    // or the read got fewer bytes than a page although the file reports more.
+    // or the read got fewer bytes than a page although the file then reported more.
     bool atEnd(std::int64_t length) const;
 
     // Opens path under a new handle and names it in the caption and the recent files. On failure it
@@ -115,6 +115,7 @@ private:
     ViewerState m_state;
     std::int64_t m_lastPos = 0;
     std::size_t m_pageBytes = 0;  // bytes the latest page read got
+    bool m_shortRead = false;     // it got fewer than the file's length said were there
     std::string m_sep = ",";
     SearchPacing m_pacing;
 };

@@ -2,7 +2,6 @@
 
 #include <setjmp.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -46,11 +45,14 @@ void install() {
 FileHandles::InPlace scanMapped(int fd, std::int64_t offset, std::size_t n,
                                 const FileHandles::InPlaceScan& scan) {
     std::call_once(g_installed, install);
-    static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
-    const std::int64_t mapAt = offset - offset % page;
+    // Mapped from a boundary of the file's large pages (2 MiB), the kernel maps them whole, which saves
+    // most of the page faults and TLB misses; the bytes before offset are never touched.
+    constexpr std::int64_t kLargePage = 2 << 20;
+    const std::int64_t mapAt = offset - offset % kLargePage;
     const auto skip = static_cast<std::size_t>(offset - mapAt);
     const std::size_t length = n + skip;
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapAt));
+    // Populated at once: one call sets up the whole piece instead of a fault at each large page.
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(mapAt));
     if (map == MAP_FAILED) return FileHandles::InPlace::Unavailable;
     const auto* bytes = static_cast<const char*>(map);
     FileHandles::InPlace result = FileHandles::InPlace::Done;

@@ -51,13 +51,20 @@ TEST(Faults, AFileShrinkingDuringASearchEndsItAtTheNewEnd) {
         for (bool everyPage : {true, false}) {
             Viewer v;
             auto bytes = readyToSearch(v, everyPage, std::string(100000, 'b'), "needle", threads);
-            // Two threads scan twice as far between pauses, so they meet the shrink a pause earlier.
-            v.pump.at[threads == 1 ? 2 : 1] = [&] { bytes->resize(3000); };
+            // Two threads scan further between pauses, so they meet the shrink a pause earlier.
+            std::int64_t shownAtShrink = 0;
+            v.pump.at[threads == 1 ? 2 : 1] = [&] {
+                bytes->resize(3000);
+                shownAtShrink = v.z.lastPosition();
+            };
             v.z.mnuAscii();
-            // It ends at the first test that finds the page on screen at or past the new end.
+            // It ends at the first test that finds the page on screen at or past the new end: the page
+            // that was on screen when the file shrank if that one was, else the one that reads to the end.
             EXPECT_EQ(v.label(Element::LOFile), "0");
-            EXPECT_GE(v.z.lastPosition(), 3000);
-            EXPECT_LE(v.z.lastPosition(), 3000 + 800 + 800 * threads);
+            EXPECT_EQ(v.z.lastPosition(), std::max<std::int64_t>(shownAtShrink, 3000));
+            if (threads == 1) {
+                EXPECT_LE(v.z.lastPosition(), 3000 + 800 + 800);
+            }
         }
     }
 }
