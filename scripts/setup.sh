@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zpeek needs that are missing, then configures and builds it.
-# Sourced by ./run and ./test; BUILD_DIR and CMAKE_ARGS may be set by the caller.
+# Sourced by ./run, ./test and ./package.
 set -euo pipefail
 
-ZPEEK_PACKAGES=(
+# What building and running the viewer needs.
+ZPEEK_RUN_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     libchm-dev fp-utils
     fonts-dejavu-core
+)
+# What the tests and checks add.
+ZPEEK_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-dev
     poppler-utils
+    desktop-file-utils appstream man-db strace
 )
+# What building the Debian package adds.
+ZPEEK_PACKAGE_PACKAGES=(dpkg-dev file)
 
 zpeek_missing_packages() {
     local p

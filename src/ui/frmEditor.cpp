@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 
 #include "Cp437.h"
 #include "Twips.h"
@@ -66,15 +65,10 @@ ZScrollBar* scrollBar(QWidget* parent, const char* name, Qt::Orientation o, QRec
 }
 
 QIcon zpeekIcon() {
-    QPixmap pm(32, 32);
-    pm.fill(kBlack);
-    QPainter p(&pm);
-    p.setPen(kGreen);
-    p.setFont(viewerFont("DejaVu Sans Mono", 11, true));
-    p.drawText(QRect(0, 0, 32, 16), Qt::AlignCenter, "0F");
-    p.setPen(kWhite);
-    p.drawText(QRect(0, 16, 32, 16), Qt::AlignCenter, "Zp");
-    return QIcon(pm);
+    QIcon icon;
+    icon.addFile(":/icons/zpeek-48.png");
+    icon.addFile(":/icons/zpeek-256.png");
+    return icon;
 }
 
 }  // namespace
