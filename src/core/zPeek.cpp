@@ -127,8 +127,10 @@ void zPeek::fileOK() {
     }
 }
 
-void zPeek::openAndShow(const std::string& path) {
-    if (OpenFile(path)) fileOK();
+bool zPeek::openAndShow(const std::string& path) {
+    if (!OpenFile(path)) return false;
+    fileOK();
+    return true;
 }
 
 }  // namespace zpeek

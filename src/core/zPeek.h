@@ -56,7 +56,8 @@ public:
     // Resets the position state and shows the first page; reports its own failures.
     void fileOK();
     // The open command: OpenFile, then fileOK when the open succeeded.
-    void openAndShow(const std::string& path);
+    // Returns whether the file opened.
+    bool openAndShow(const std::string& path);
 
     // Scroll-bar notifications. The focus ones only record which bar holds the focus.
     void BlobsGotFocus() { m_state.BlobsFocus = 1; }
@@ -81,6 +82,10 @@ public:
     void mnuHex();
     void mnuNext();
     void mnuStop();
+    // Go To: shows the page that starts at the 1-based offset text names (see parseOffset) and lines
+    // both bars up with it as a search does. An offset that is not one, or lies outside the file, gets a
+    // message instead; nothing happens without a file, and a file error ends it quietly.
+    void GoTo(const std::string& text);
     // Ends every running search at its next test, for when the program itself is ending.
     void stopSearches() { m_state.SearchMode = 0; }
 

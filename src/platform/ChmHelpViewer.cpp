@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "WindowPlacement.h"
+
 namespace zpeek {
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmFile> chm, QWidget* parent)
@@ -34,6 +36,8 @@ void ChmHelpViewer::showHelp(std::uintptr_t, const std::string& file, int, std::
     if (m_window) m_window->close();
     m_window = new HelpWindow(std::move(chm), m_owner.data());
     m_window->setSource(QUrl(topic), QTextDocument::HtmlResource);
+    if (m_owner)
+        centreWindowFramed(m_window, [owner = m_owner] { return owner ? owner->frameGeometry() : QRect(); });
     m_window->show();
     m_window->raise();
 }

@@ -16,6 +16,7 @@ public:
     // Description and pattern pairs separated by "|", e.g. "All Files (*.*)|*|Text Files (*.txt)|*.txt".
     std::string Filter;
     int FilterIndex = 1;  // 1-based pair shown first
+    std::string InitDir;  // the folder the open dialog starts in; its own choice when empty
     std::string FileName;
     bool CancelError = false;
     int Flags = 0;

@@ -18,6 +18,7 @@ bool QtCommonDialog::ShowOpen() {
     QFileDialog dialog(m_parent.data(), "Open");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!InitDir.empty()) dialog.setDirectory(QFile::decodeName(InitDir.c_str()));
     const QStringList filters = nameFilters(Filter);
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);

@@ -38,6 +38,10 @@ void EditCommands::paste() {
 void EditCommands::mnuFontSizesItem() {
     m_dialog.CancelError = true;
     m_dialog.Flags = kScreenFonts;
+    // The dialog opens on the rows' font as it is now.
+    const QFont current = m_window.row(1)->font();
+    m_dialog.FontName = current.family().toStdString();
+    m_dialog.FontSize = current.pointSizeF();
     if (!m_dialog.ShowFont()) return;
     const double size = m_dialog.FontSize;
     const std::string name = m_dialog.FontName;

@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "PagePrintout.h"
@@ -9,12 +10,13 @@
 namespace zpeek {
 
 FileCommands::FileCommands(zPeek& viewer, frmEditor& window, CommonDialog& dialog, PrinterFactory printer,
-                           std::function<void()> exitNow)
+                           std::function<void()> exitNow, std::string startDir)
     : m_viewer(viewer),
       m_window(window),
       m_dialog(dialog),
       m_printer(std::move(printer)),
-      m_exitNow(std::move(exitNow)) {}
+      m_exitNow(std::move(exitNow)),
+      m_startDir(std::move(startDir)) {}
 
 void FileCommands::mnuFileItem(int index) {
     try {
@@ -43,12 +45,16 @@ void FileCommands::mnuFileItem(int index) {
 
 void FileCommands::openPath(const std::string& path) {
     m_viewer.state().CurrentFile = path;
-    m_viewer.openAndShow(path);
+    if (m_viewer.openAndShow(path)) m_fileOnView = path;
 }
 
 void FileCommands::open() {
     m_dialog.Filter = kOpenFilter;
     m_dialog.FilterIndex = 1;
+    // The dialog starts beside the file on view, else where the program was started.
+    const auto slash = m_fileOnView.rfind('/');
+    m_dialog.InitDir =
+        slash == std::string::npos ? m_startDir : m_fileOnView.substr(0, std::max<std::size_t>(slash, 1));
     if (!m_dialog.ShowOpen()) return;
     openPath(m_dialog.FileName);
 }

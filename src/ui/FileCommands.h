@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "CommonDialog.h"
 #include "PagePrinter.h"
@@ -16,8 +17,10 @@ class FileCommands {
 public:
     using PrinterFactory = std::function<std::unique_ptr<PagePrinter>()>;
 
+    // startDir: the folder the program was started from, where the open dialog starts until a file
+    // is on view.
     FileCommands(zPeek& viewer, frmEditor& window, CommonDialog& dialog, PrinterFactory printer,
-                 std::function<void()> exitNow);
+                 std::function<void()> exitNow, std::string startDir);
 
     // The menu handler; a failure other than the open's own messages ends the command silently.
     void mnuFileItem(int index);
@@ -38,6 +41,8 @@ private:
     CommonDialog& m_dialog;
     PrinterFactory m_printer;
     std::function<void()> m_exitNow;
+    std::string m_startDir;
+    std::string m_fileOnView;
 };
 
 }  // namespace zpeek

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdlib>
 
 namespace zpeek {
 
@@ -15,6 +17,16 @@ public:
         // While the thumb is dragged only sliderMoved (the bar's Scroll) is raised; the value, and so
         // Change, follows when it is released.
         setTracking(false);
+    }
+
+    // Moves the bar one step for each notch of a wheel turned by delta (120 a notch), as the user's
+    // own move: the bar takes the focus first. A finer wheel's part of a notch still moves one step.
+    void wheelSteps(int delta) {
+        if (delta == 0) return;
+        const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1);
+        setFocus(Qt::MouseFocusReason);
+        const auto step = notches > 0 ? SliderSingleStepSub : SliderSingleStepAdd;
+        for (int i = 0; i < std::abs(notches); ++i) triggerAction(step);
     }
 
 signals:
@@ -31,6 +43,12 @@ protected:
             return;
         }
         QScrollBar::keyPressEvent(e);
+    }
+    // One step a notch, as over the rows, where Qt would move several.
+    void wheelEvent(QWheelEvent* e) override {
+        const QPoint delta = e->angleDelta();
+        wheelSteps(delta.y() != 0 ? delta.y() : delta.x());
+        e->accept();
     }
     void focusInEvent(QFocusEvent* e) override {
         QScrollBar::focusInEvent(e);

@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLocale>
 #include <QScreen>
 
 #include "Cp437.h"
 #include "QtPagePrinter.h"
+#include "WindowPlacement.h"
 
 namespace zpeek {
 
@@ -16,7 +19,17 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
       printer([] { return std::make_unique<QtPagePrinter>(); }),
       m_dialog(dialog ? std::move(dialog) : std::make_unique<QtCommonDialog>(&m_window)),
       m_fileCommands(
-          m_viewer, m_window, *m_dialog, [this] { return printer(); }, [this] { exitNow(); }) {
+          m_viewer, m_window, *m_dialog, [this] { return printer(); }, [this] { exitNow(); },
+          QFile::encodeName(QDir::currentPath()).toStdString()) {
+    askOffset = [this]() -> std::optional<std::string> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(&m_window, "Go To",
+                                                   "Offset of the byte to show, the first being 1\n"
+                                                   "(decimal, or hexadecimal after 0x):",
+                                                   QLineEdit::Normal, {}, &ok);
+        if (!ok) return std::nullopt;
+        return text.toStdString();
+    };
     m_messages.setParent(&m_window);
     m_viewer.setThousandsSeparator(cp437Separator(QLocale().groupSeparator()));
     m_window.attach(m_viewer);
@@ -27,6 +40,7 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
     m_window.onForeColor = [this] { m_editCommands.mnuForeColorItem(); };
     m_window.onAbout = [this] { showAbout(); };
     m_window.onHelp = [this] { ShowProductHelp(m_help, reinterpret_cast<std::uintptr_t>(&m_window)); };
+    m_window.onGoTo = [this] { goTo(); };
     m_window.onClose = [this](int mode) { return EndOnClose(mode); };
     m_window.onDropFile = [this](const std::string& path) { m_fileCommands.openPath(path); };
 }
@@ -41,10 +55,7 @@ void ZpeekApp::load() {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     FindHelpFile(m_helpEnv);
     m_window.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        m_window.move(s.width() / 2 - m_window.width() / 2, s.height() / 2 - m_window.height() / 2);
-    }
+    centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
 }
 
@@ -63,6 +74,12 @@ void ZpeekApp::showAbout() {
     m_about = &about;
     about.showModal();
     m_about = nullptr;
+}
+
+void ZpeekApp::goTo() {
+    // Without a file there is nothing to go to, so nothing is asked.
+    if (m_viewer.state().FileNo <= 0) return;
+    if (const auto text = askOffset()) m_viewer.GoTo(*text);
 }
 
 bool ZpeekApp::EndOnClose(int mode) {

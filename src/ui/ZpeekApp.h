@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ChmHelpViewer.h"
@@ -21,7 +22,8 @@ namespace zpeek {
 // The program: the main window, the viewer and the services they are given, wired together.
 class ZpeekApp : public OpenRecorder {
 public:
-    // dialog stands in for the open, font and colour dialogs; by default they are Qt's.
+    // dialog stands in for the open, font and colour dialogs; by default they are Qt's. Made before
+    // load, it takes the current folder as the one the program was started from.
     explicit ZpeekApp(std::unique_ptr<CommonDialog> dialog = nullptr);
     ~ZpeekApp() override;
 
@@ -50,10 +52,13 @@ public:
     std::function<void()> quit;
     // Where Print goes; tests replace it with a PDF file.
     FileCommands::PrinterFactory printer;
+    // Asks for the offset Go To shows; nothing when the user cancels. Tests replace it.
+    std::function<std::optional<std::string>()> askOffset;
 
 private:
     void recordOpened(const std::string& path) override;
     void showAbout();
+    void goTo();
 
     PosixFileTable m_files;
     QtSettingsStore m_store;

@@ -2,20 +2,28 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
+#include <QWindow>
 
 #include "Twips.h"
+#include "WindowPlacement.h"
 
 namespace zpeek {
 namespace {
 
-QFont aboutFont() {
-    QFont f("MS Sans Serif");
+const QColor kGrey(192, 192, 192);
+constexpr int kBorder = 1;    // the fixed single border
+constexpr int kCaption = 20;  // the title bar
+
+// "MS Sans Serif" 8.25 points bold where the system has it; otherwise the closest sans serif faces.
+QFont aboutFont(double points) {
+    QFont f;
+    f.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"});
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(8.25);
+    f.setPointSizeF(points);
     f.setBold(true);
     return f;
 }
@@ -25,16 +33,21 @@ QFont aboutFont() {
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAbout");
     setWindowTitle("About");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The window manager draws nothing around it: the title bar and border below are the window's own.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    setFixedSize(px(5790), px(4800));
-    setFont(aboutFont());
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    setFixedSize(px(5790) + 2 * kBorder, px(4800) + kCaption + 2 * kBorder);
 
-    auto* frame = new QFrame(this);
+    m_client = new QWidget(this);
+    m_client->setObjectName("client");
+    m_client->setGeometry(kBorder, kBorder + kCaption, px(5790), px(4800));
+    m_client->setFont(aboutFont(8.25));
+    QPalette grey = m_client->palette();
+    grey.setColor(QPalette::Window, kGrey);
+    m_client->setPalette(grey);
+    m_client->setAutoFillBackground(true);
+
+    auto* frame = new QFrame(m_client);
     frame->setObjectName("fraAbout");
     frame->setGeometry(twipRect(120, 120, 5532, 3732));
     frame->setFrameShape(QFrame::Box);
@@ -49,7 +62,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setAttribute(Qt::WA_TranslucentBackground);
 
-    m_ok = new QPushButton("OK", this);
+    m_ok = new QPushButton("OK", m_client);
     m_ok->setObjectName("cmdAbout");
     m_ok->setGeometry(twipRect(2160, 4080, 1452, 612));
     m_ok->setDefault(true);
@@ -71,12 +84,19 @@ QString frmAbout::aboutText() {
            "\nZpeek for Linux, built with Qt " QT_VERSION_STR ".";
 }
 
+void frmAbout::fitText() {
+    // The substitute face may run wider than the one asked for; the size comes down until all of the
+    // text fits the label.
+    for (double points = 8.25; points >= 6; points -= 0.25) {
+        m_label->setFont(aboutFont(points));
+        if (m_label->heightForWidth(m_label->width()) <= m_label->height()) return;
+    }
+}
+
 void frmAbout::showModal() {
     m_label->setText(aboutText());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.width() / 2 - width() / 2, s.height() / 2 - height() / 2);
-    }
+    fitText();
+    centreWindow(this, parentWidget() ? parentWidget()->frameGeometry() : availableArea(this));
     exec();
 }
 
@@ -91,6 +111,25 @@ void frmAbout::closeEvent(QCloseEvent* e) {
         e->accept();
     else
         e->ignore();
+}
+
+void frmAbout::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Dark));
+    const QRect caption(kBorder, kBorder, width() - 2 * kBorder, kCaption);
+    p.fillRect(caption, palette().color(QPalette::Active, QPalette::Highlight));
+    p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+}
+
+void frmAbout::mousePressEvent(QMouseEvent* e) {
+    // The title bar moves the window, as a window manager's would.
+    if (e->button() == Qt::LeftButton && e->position().y() < kBorder + kCaption && windowHandle())
+        windowHandle()->startSystemMove();
+    QDialog::mousePressEvent(e);
 }
 
 }  // namespace zpeek

@@ -8,8 +8,9 @@ class QPushButton;
 
 namespace zpeek {
 
-// The About window: a modal box that explains the display. OK, Enter and Esc close it; a close request
-// from the window manager is the user closing the program.
+// The About window: a modal box that explains the display. It carries its own title bar and a fixed
+// single border, with no minimise, maximise or close button, whatever the window manager would add.
+// OK, Enter and Esc close it; a close request from the window manager is the user closing the program.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -17,7 +18,8 @@ public:
 
     // The text, rebuilt for each showing.
     static QString aboutText();
-    // Sets the text, centres the window on the screen and runs it modally until it is closed.
+    // Sets the text in a font that fits it whole, centres the window over its parent (on the screen
+    // without one) and runs it modally until it is closed.
     void showModal();
     // Closes it without asking the host, when the program is ending anyway.
     void unload();
@@ -26,8 +28,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void fitText();
+
+    QWidget* m_client = nullptr;
     QLabel* m_label = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_unloading = false;

@@ -78,6 +78,11 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromStdString(m_caption));
     setWindowIcon(zpeekIcon());
     setAcceptDrops(true);
+    // White also around the client area when the window is made larger.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, kWhite);
+    setPalette(white);
+    setAutoFillBackground(true);
     buildLayout();
     buildMenus();
 }
@@ -115,13 +120,14 @@ void frmEditor::buildLayout() {
 
     m_byteOffset = label(client, "ByteOffset", twipRect(600, 8400, 3852, 252), "Bytes Offset", kBlack, kRed);
     m_loFile = label(client, "LOFile", twipRect(9240, 8400, 3972, 252), "Length In Bytes", kBlack, kRed);
-    m_locate = new QLineEdit("Hex or Ascii Value To Locate", client);
+    m_locate = new QLineEdit(kLocateStart, client);
     m_locate->setObjectName("Locate");
     m_locate->setGeometry(twipRect(600, 8760, 12612, 375));
     m_locate->setAlignment(Qt::AlignCenter);
     m_locate->setFont(terminal9());
     m_locate->setCursor(Qt::CrossCursor);
     colour(m_locate, kBlack, QColor(128, 128, 255));
+    m_locate->installEventFilter(this);
 
     const std::vector<QWidget*> order = {row(1),  row(2),  row(3),  row(4),   row(5),  row(6),  row(7),
                                          row(8),  row(9),  row(13), row(14),  row(15), m_blobs, row(10),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 #include <array>
 #include <functional>
 #include <string>
@@ -14,6 +15,9 @@ class QLabel;
 class QLineEdit;
 
 namespace zpeek {
+
+// What the search box shows at start.
+inline const QString kLocateStart = QStringLiteral("Hex or Ascii Value To Locate");
 
 class ZScrollBar;
 class zPeek;
@@ -32,7 +36,7 @@ public:
 
     std::function<void(int)> onFileItem;
     std::function<void(int)> onEditItem;
-    std::function<void()> onFont, onBackColor, onForeColor, onAbout, onHelp;
+    std::function<void()> onFont, onBackColor, onForeColor, onAbout, onHelp, onGoTo;
     // A close request: mode 0 from the user, 1 from the program. Returns whether the window may close.
     std::function<bool(int mode)> onClose;
     // A file dropped on the window.

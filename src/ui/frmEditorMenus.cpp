@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTimer>
 #include <QWheelEvent>
+#include <string_view>
 
 #include "ZScrollBar.h"
 #include "frmEditor.h"
@@ -34,11 +36,16 @@ void frmEditor::buildMenus() {
     };
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("mnuFile");
-    const char* fileCaptions[] = {"&Open...",      "P&rint",        "-", "Recent File 1",
-                                  "Recent File 2", "Recent File 3", "-", "E&xit"};
+    // Open and Exit also answer the keys users expect of them; Print keeps its own.
+    const char* fileItems[][2] = {
+        {"&Open...", "Ctrl+O"},     {"P&rint", "Ctrl+R"},       {"-", nullptr}, {"Recent File 1", nullptr},
+        {"Recent File 2", nullptr}, {"Recent File 3", nullptr}, {"-", nullptr}, {"E&xit", "Ctrl+Q"}};
     for (int i = 0; i < 8; ++i) {
-        QAction* a = addItem(file, "mnuFileItem", fileCaptions[i], i == 1 ? "Ctrl+R" : nullptr);
-        a->setSeparator(i == 2 || i == 6);
+        // A separator is a plain line: it carries no caption of its own.
+        const bool separator = std::string_view(fileItems[i][0]) == "-";
+        QAction* a =
+            separator ? file->addSeparator() : addItem(file, "mnuFileItem", fileItems[i][0], fileItems[i][1]);
+        a->setObjectName("mnuFileItem");
         connect(a, &QAction::triggered, this, [this, i] {
             if (onFileItem) onFileItem(i);
         });
@@ -62,6 +69,18 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuHex", "&Hex");
     addItem(locate, "mnuNext", "&Next", "F3");
     addItem(locate, "mnuStop", "&Stop");
+    locate->addSeparator();
+    connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
+
+    // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
+    auto* find = new QAction(this);
+    find->setObjectName("actFindBox");
+    find->setShortcut(QKeySequence("Ctrl+F"));
+    connect(find, &QAction::triggered, this, [this] {
+        m_locate->setFocus(Qt::ShortcutFocusReason);
+        m_locate->selectAll();
+    });
+    addAction(find);
 
     QMenu* settings = menuBar()->addMenu("&Settings");
     settings->setObjectName("mnuSettings");
@@ -74,7 +93,7 @@ void frmEditor::buildMenus() {
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
     connect(addItem(help, "mnuAbout", "&About..."), &QAction::triggered, this, call(onAbout));
-    connect(addItem(help, "mnuXhelp", "&Zpeek Help"), &QAction::triggered, this, call(onHelp));
+    connect(addItem(help, "mnuXhelp", "&Zpeek Help", "F1"), &QAction::triggered, this, call(onHelp));
 }
 
 QAction* frmEditor::action(const char* name) const {
@@ -132,17 +151,17 @@ void frmEditor::dropEvent(QDropEvent* e) {
 }
 
 bool frmEditor::eventFilter(QObject* watched, QEvent* e) {
-    // The wheel over the rows works the Blobs bar as the user would: it takes the focus, then moves.
-    if (e->type() == QEvent::Wheel && qobject_cast<QLineEdit*>(watched)) {
-        const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
-        if (delta == 0) return true;
-        // A fine-grained wheel or touchpad sends less than a notch at a time; each still moves one step.
-        const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1);
-        m_blobs->setFocus(Qt::MouseFocusReason);
-        const auto step =
-            notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
-        for (int i = 0; i < std::abs(notches); ++i) m_blobs->triggerAction(step);
+    // The wheel over the rows works the Blobs bar as the wheel over the bar itself does.
+    if (e->type() == QEvent::Wheel && watched != m_locate && qobject_cast<QLineEdit*>(watched)) {
+        m_blobs->wheelSteps(static_cast<QWheelEvent*>(e)->angleDelta().y());
         return true;
+    }
+    // While the search box still holds its start text, focus by mouse or Tab selects it, so that
+    // typing replaces it.
+    if (e->type() == QEvent::FocusIn && watched == m_locate && m_locate->text() == kLocateStart) {
+        QTimer::singleShot(0, m_locate, [locate = m_locate] {
+            if (locate->hasFocus() && locate->text() == kLocateStart) locate->selectAll();
+        });
     }
     return QMainWindow::eventFilter(watched, e);
 }

@@ -101,7 +101,7 @@ TEST_F(Behaviour, AboutShowsItsTextAndEnterOrEscCloseIt) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         modals.onModal = [&](QWidget* w) {
             EXPECT_EQ(w->objectName(), "frmAbout");
-            EXPECT_EQ(w->size(), QSize(386, 320));
+            EXPECT_EQ(w->findChild<QWidget*>("client")->size(), QSize(386, 320));
             QTest::keyClick(w, key);
             return false;
         };

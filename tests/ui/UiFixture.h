@@ -23,12 +23,16 @@ public:
     std::deque<Rgb> colors;
     std::vector<Rgb> colorShownOn;  // the colour each colour dialog opened on
     std::vector<std::string> filtersShown;
+    std::vector<std::string> foldersShown;                    // the folder each open dialog started in
+    std::vector<std::pair<std::string, double>> fontShownOn;  // the font each font dialog opened on
 
     bool ShowOpen() override {
         filtersShown.push_back(Filter + "#" + std::to_string(FilterIndex));
+        foldersShown.push_back(InitDir);
         return take(files, FileName);
     }
     bool ShowFont() override {
+        fontShownOn.emplace_back(FontName, FontSize);
         if (fonts.empty()) return false;
         FontName = fonts.front().first;
         FontSize = fonts.front().second;

@@ -117,25 +117,27 @@ struct MenuItem {
 
 TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
     const MenuItem items[] = {
-        {"&File", "&Open...", ""},
+        {"&File", "&Open...", "Ctrl+O"},
         {"&File", "P&rint", "Ctrl+R"},
         {"&File", "", ""},
         {"&File", "Recent File 1", ""},
         {"&File", "Recent File 2", ""},
         {"&File", "Recent File 3", ""},
         {"&File", "", ""},
-        {"&File", "E&xit", ""},
+        {"&File", "E&xit", "Ctrl+Q"},
         {"&Edit", "C&opy", "Ctrl+C"},
         {"&Edit", "&Paste", "Ctrl+P"},
         {"&Locate", "&Ascii", ""},
         {"&Locate", "&Hex", ""},
         {"&Locate", "&Next", "F3"},
         {"&Locate", "&Stop", ""},
+        {"&Locate", "", ""},
+        {"&Locate", "&Go To...", "Ctrl+G"},
         {"&Settings", "Fon&t", ""},
         {"&Settings", "&BackColor", ""},
         {"&Settings", "&ForeColor", ""},
         {"&Help", "&About...", ""},
-        {"&Help", "&Zpeek Help", ""},
+        {"&Help", "&Zpeek Help", "F1"},
     };
     std::vector<MenuItem> found;
     std::vector<std::string> keep;

@@ -1,0 +1,41 @@
+#include "Offset.h"
+#include "RowText.h"
+#include "zPeek.h"
+
+namespace zpeek {
+namespace {
+
+const std::string kGoToTitle = "Go To";
+// The last page start whose positions ReadPos holds exactly.
+constexpr std::int64_t kLastExact = (std::int64_t{1} << 53) - 800;
+
+}  // namespace
+
+void zPeek::GoTo(const std::string& text) {
+    guarded([&] {
+        if (m_state.FileNo <= 0) return;
+        const auto offset = parseOffset(text, m_sep);
+        if (!offset) {
+            m_messages.show("\"" + text +
+                                "\" is not an offset. Give the position of a byte, the first being 1, " +
+                                "in decimal or, after 0x, in hexadecimal.",
+                            MessageIcon::Exclamation, kGoToTitle);
+            return;
+        }
+        const std::int64_t length = fileLength();
+        if (*offset < 1 || *offset > length || *offset > kLastExact) {
+            const std::string range = length == 0
+                                          ? "the file is empty"
+                                          : "the file's bytes are 1 to " + groupedNumber(length, m_sep);
+            m_messages.show("Offset " + (*offset == 0 ? std::string("0") : groupedNumber(*offset, m_sep)) +
+                                " is outside the file: " + range + ".",
+                            MessageIcon::Exclamation, kGoToTitle);
+            return;
+        }
+        m_state.ReadPos = static_cast<double>(*offset);
+        readAndShow();
+        SyncScrollBars();
+    });
+}
+
+}  // namespace zpeek
