@@ -15,7 +15,7 @@ ZPEEK_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-dev
     poppler-utils
-    desktop-file-utils appstream man-db strace
+    desktop-file-utils appstream man-db strace file
 )
 # What building the Debian package adds.
 ZPEEK_PACKAGE_PACKAGES=(dpkg-dev file)
