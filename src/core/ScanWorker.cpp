@@ -54,8 +54,8 @@ void ScanWorker::run() {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_state.load() != Idle; });
         }
-        if (m_state.load() == Quit) return;
-        m_state = Idle;
+        int ready = Ready;
+        if (!m_state.compare_exchange_strong(ready, Idle)) return;  // Quit
         m_task();
         {
             std::lock_guard lock(m_mutex);

@@ -22,9 +22,6 @@ const std::array<std::array<char, 2>, 256> kHexPairs = [] {
     return t;
 }();
 
-// The last page start whose every position ReadPos, a double, still holds exactly.
-constexpr std::int64_t kMaxStart = (std::int64_t{1} << 53) - kPageSize;
-
 }  // namespace
 
 zPeek::zPeek(ViewSurface& surface, FileHandles& files, MessageBox& messages, EventPump& pump,

@@ -26,6 +26,9 @@ struct SearchPacing {
 // given. All calls come on one thread; a search lets other calls run inside its pauses.
 class zPeek {
 public:
+    // The last page start whose every position ReadPos, a double, still holds exactly.
+    static constexpr std::int64_t kMaxStart = (std::int64_t{1} << 53) - kPageSize;
+
     zPeek(ViewSurface& surface, FileHandles& files, MessageBox& messages, EventPump& pump,
           OpenRecorder& recorder);
 

@@ -6,8 +6,6 @@ namespace zpeek {
 namespace {
 
 const std::string kGoToTitle = "Go To";
-// The last page start whose positions ReadPos holds exactly.
-constexpr std::int64_t kLastExact = (std::int64_t{1} << 53) - 800;
 
 }  // namespace
 
@@ -23,7 +21,7 @@ void zPeek::GoTo(const std::string& text) {
             return;
         }
         const std::int64_t length = fileLength();
-        if (*offset < 1 || *offset > length || *offset > kLastExact) {
+        if (*offset < 1 || *offset > length || *offset > kMaxStart) {
             const std::string range = length == 0
                                           ? "the file is empty"
                                           : "the file's bytes are 1 to " + groupedNumber(length, m_sep);

@@ -35,7 +35,7 @@ void onBus(int sig, siginfo_t* info, void* context) {
 void install() {
     struct sigaction action {};
     action.sa_sigaction = onBus;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, &g_previous);
 }

@@ -3,10 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLocale>
-#include <QScreen>
 
 #include "Cp437.h"
 #include "QtPagePrinter.h"

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName("Zpeek");
+    QGuiApplication::setDesktopFileName("io.github.zpeek.zpeek");
     zpeek::ZpeekApp zpeekApp;
     zpeek::TermSignal::connect(&app, [&] { zpeekApp.EndOnClose(3); });
 
