@@ -10,8 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "CommandLine.h"
+#include "TermSignal.h"
 
 namespace zpeek::test {
 namespace {
@@ -150,6 +154,25 @@ TEST(Program, SigtermDuringTheStartUpMessageEndsTheProgram) {
     Started zpeek(QString("exec '%1' /no/such/file").arg(kProgram));
     ASSERT_TRUE(zpeek.running());
     EXPECT_EQ(zpeek.terminate(), 0);
+}
+
+// SIGTERM with nothing answering it (no event loop here): a second one ends the process at once, a
+// first one within its two seconds of grace.
+TEST(TermSignal, AnUnansweredSigtermStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int terms : {2, 1}) {
+        SCOPED_TRACE(terms);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            {
+                TermSignal::install();
+                for (int i = 0; i < terms; ++i) std::raise(SIGTERM);
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(143), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(terms == 2 ? 1 : 4));
+    }
 }
 
 }  // namespace
