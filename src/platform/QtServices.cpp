@@ -9,16 +9,7 @@
 namespace zpeek {
 
 void QtEventPump::processEvents() {
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_view || now - m_lastPaint >= m_paintInterval) {
-        m_lastPaint = now;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return;
-    }
-    // Its changes are painted at the next pause that paints, which re-enabling schedules.
-    m_view->setUpdatesEnabled(false);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (m_view) m_view->setUpdatesEnabled(true);
 }
 
 void QtMessageBox::show(const std::string& text, MessageIcon icon, const std::string& title) {

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <chrono>
 #include <string>
 
 #include "HelpLookup.h"
@@ -10,21 +9,10 @@
 
 namespace zpeek {
 
-// Lets the window's pending events run, for a search's pause. Input and every other event are handled
-// at each pause; the view given by setView is painted at most every paintInterval, since painting it
-// costs more than the rest of a pause and a few frames a second show the search's progress well.
+// Lets the window's pending events run, for a search's pause.
 class QtEventPump : public EventPump {
 public:
-    void setView(QWidget* view, std::chrono::milliseconds paintInterval) {
-        m_view = view;
-        m_paintInterval = paintInterval;
-    }
     void processEvents() override;
-
-private:
-    QPointer<QWidget> m_view;
-    std::chrono::milliseconds m_paintInterval{0};
-    std::chrono::steady_clock::time_point m_lastPaint;
 };
 
 // A modal QMessageBox with one OK button over the given parent window.

@@ -29,8 +29,6 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
         return text.toStdString();
     };
     m_messages.setParent(&m_window);
-    // The rows and labels are painted about ten times a second while a search runs.
-    m_pump.setView(m_window.centralWidget(), std::chrono::milliseconds(100));
     m_viewer.setThousandsSeparator(cp437Separator(QLocale().groupSeparator()));
     m_window.attach(m_viewer);
     m_window.onFileItem = [this](int i) { m_fileCommands.mnuFileItem(i); };

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "QtServices.h"
 #include "UiFixture.h"
 #include "WindowPlacement.h"
 #include "ZScrollBar.h"
@@ -228,30 +227,6 @@ TEST_F(Polish, AnEnlargedWindowIsWhiteAroundItsClientArea) {
     QApplication::processEvents();
     const QImage shot = app->window().grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(1250, 850)), QColor(255, 255, 255));
-}
-
-// Between two paints a pause still runs every event: only the view's painting waits.
-TEST(EventPump, EveryPauseRunsEventsAndPaintsAtMostEachInterval) {
-    QWidget view;
-    view.resize(100, 50);
-    view.show();
-    QtEventPump pump;
-    pump.setView(&view, std::chrono::hours(1));
-    int ran = 0;
-    int paintsAllowed = 0;
-    for (int pause = 0; pause < 3; ++pause) {
-        QMetaObject::invokeMethod(
-            &view,
-            [&] {
-                paintsAllowed += view.updatesEnabled();
-                ++ran;
-            },
-            Qt::QueuedConnection);
-        pump.processEvents();
-        EXPECT_EQ(ran, pause + 1);
-        EXPECT_TRUE(view.updatesEnabled());
-    }
-    EXPECT_EQ(paintsAllowed, 1);  // the first pause paints, the next ones wait for the interval
 }
 
 TEST(WindowPlacement, TheFrameIsCentredAndNeverLeavesTheTopLeftOfTheScreen) {
