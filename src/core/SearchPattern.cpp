@@ -144,8 +144,9 @@ namespace {
 
 // The variants one call of next tests: those the data is long enough for, in text order.
 struct Scan {
-    const void* variants;
+    const SearchPattern* pattern;
     int count = 0;
+    int first = 0;                      // the entry findPaired's pair 0 stands for
     int ids[2] = {0, 0};                // index of each into the pattern's variants
     BytePair pairs[2];                  // their quick tests
     std::size_t firstByte[2] = {0, 0};  // the lowest start each may match at
@@ -156,16 +157,16 @@ struct Scan {
 
 bool SearchPattern::check(const void* context, const std::uint8_t* data, std::size_t b, int k) {
     const auto& scan = *static_cast<const Scan*>(context);
-    const auto& variants = *static_cast<const std::vector<Variant>*>(scan.variants);
-    return b >= scan.firstByte[k] && b <= scan.lastStart[k] &&
-           matchesAt(variants[static_cast<std::size_t>(scan.ids[k])], data + b);
+    const int i = scan.first + k;
+    return b >= scan.firstByte[i] && b <= scan.lastStart[i] &&
+           matchesAt(scan.pattern->m_variants[static_cast<std::size_t>(scan.ids[i])], data + b);
 }
 
 std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data, std::size_t len,
                                                         std::uint64_t fromText) const {
     if (m_never || m_empty) return std::nullopt;
     Scan scan;
-    scan.variants = &m_variants;
+    scan.pattern = this;
     for (std::size_t k = 0; k < m_variants.size(); ++k) {
         const Variant& v = m_variants[k];
         if (len < v.sets.size()) continue;
@@ -182,21 +183,14 @@ std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data
     const std::size_t commonEnd = std::min(scan.lastStart[0], scan.lastStart[scan.count - 1]) + 1;
     int j = 0;
     std::size_t b = findPaired(data, from, commonEnd, scan.pairs, scan.count, &check, &scan, j);
-    if (b == commonEnd && scan.count == 2 && scan.lastStart[0] != scan.lastStart[1]) {
+    if (b == commonEnd) {
         // Past the common part only the variant with the shorter span still fits; it goes on alone.
-        const int longer = scan.lastStart[0] > scan.lastStart[1] ? 0 : 1;
-        Scan tail = scan;
-        tail.count = 1;
-        tail.ids[0] = scan.ids[longer];
-        tail.pairs[0] = scan.pairs[longer];
-        tail.firstByte[0] = scan.firstByte[longer];
-        tail.lastStart[0] = scan.lastStart[longer];
-        const std::size_t end = tail.lastStart[0] + 1;
-        b = findPaired(data, std::max(from, commonEnd), end, tail.pairs, 1, &check, &tail, j);
+        const int longer = scan.lastStart[0] >= scan.lastStart[scan.count - 1] ? 0 : 1;
+        const std::size_t end = scan.lastStart[longer] + 1;
+        scan.first = longer;
+        b = findPaired(data, std::max(from, commonEnd), end, &scan.pairs[longer], 1, &check, &scan, j);
         if (b == end) return std::nullopt;
         j = longer;
-    } else if (b == commonEnd) {
-        return std::nullopt;
     }
     const Variant& v = m_variants[static_cast<std::size_t>(scan.ids[j])];
     return Match{b, v.sets.size(), static_cast<std::uint64_t>(b) * m_units + v.unit};

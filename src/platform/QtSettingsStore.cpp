@@ -25,8 +25,8 @@ bool usable(const QString& path) {
     return S_ISREG(st.st_mode);
 }
 
-std::unique_ptr<QSettings> openSettings(const std::string& app) {
-    auto s = std::make_unique<QSettings>(QtSettingsStore::fileName(app), QSettings::IniFormat);
+std::unique_ptr<QSettings> openSettings(const QString& fileName) {
+    auto s = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     s->sync();  // picks up what another process wrote since
     return s;
 }
@@ -54,8 +54,9 @@ QString QtSettingsStore::fileName(const std::string& app) {
 
 std::string QtSettingsStore::read(const std::string& app, const std::string& section,
                                   const std::string& key) {
-    if (!usable(fileName(app))) return {};
-    const QVariant v = openSettings(app)->value(qs(section) + "/" + qs(key));
+    const QString file = fileName(app);
+    if (!usable(file)) return {};
+    const QVariant v = openSettings(file)->value(qs(section) + "/" + qs(key));
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().toStdString();
     if (v.canConvert<QString>()) return v.toString().toStdString();
     return {};
@@ -63,8 +64,9 @@ std::string QtSettingsStore::read(const std::string& app, const std::string& sec
 
 void QtSettingsStore::write(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) {
-    if (!usable(fileName(app))) return;
-    const std::unique_ptr<QSettings> s = openSettings(app);
+    const QString file = fileName(app);
+    if (!usable(file)) return;
+    const std::unique_ptr<QSettings> s = openSettings(file);
     const QString name = qs(section) + "/" + qs(key);
     if (isUtf8(value))
         s->setValue(name, qs(value));
