@@ -9,13 +9,14 @@ bool passes(const BytePair& p, const std::uint8_t* at) {
     return (at[p.firstAt] & p.firstMask) == p.first && (at[p.lastAt] & p.lastMask) == p.last;
 }
 
-// Tries the starts b0 + bit for the set bits of masks[k], in order of start and then pair.
-std::size_t checkBits(const std::uint8_t* data, std::size_t b0, const std::uint32_t* masks, int count,
+// Tries the starts b0 + bit for the set bits of m0 (pair 0) and m1 (pair 1), in order of start and then
+// pair.
+std::size_t checkBits(const std::uint8_t* data, std::size_t b0, std::uint32_t m0, std::uint32_t m1,
                       CandidateCheck check, const void* context, int& k) {
-    std::uint32_t any = masks[0] | (count > 1 ? masks[1] : 0);
-    for (; any; any &= any - 1) {
+    for (std::uint32_t any = m0 | m1; any; any &= any - 1) {
         const unsigned bit = static_cast<unsigned>(__builtin_ctz(any));
-        for (int j = 0; j < count; ++j)
+        const std::uint32_t masks[2] = {m0, m1};
+        for (int j = 0; j < 2; ++j)
             if ((masks[j] >> bit & 1u) && check(context, data, b0 + bit, j)) {
                 k = j;
                 return b0 + bit;
@@ -56,33 +57,34 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t candidates(c
 
 // Count pairs and whether any byte is tested under a mask are fixed per instance, so that the loop
 // keeps everything in registers.
+__attribute__((target("avx2"), always_inline)) inline PairVectors vectors(const BytePair& p) {
+    return {_mm256_set1_epi8(static_cast<char>(p.first)), _mm256_set1_epi8(static_cast<char>(p.firstMask)),
+            _mm256_set1_epi8(static_cast<char>(p.last)), _mm256_set1_epi8(static_cast<char>(p.lastMask))};
+}
+
 template <int Count, bool Masked>
 __attribute__((target("avx2"))) std::size_t findAvx2(const std::uint8_t* data, std::size_t from,
                                                      std::size_t to, const BytePair* pairs,
                                                      CandidateCheck check, const void* context, int& k) {
-    PairVectors v[Count];
-    std::size_t firstAt[Count], lastAt[Count];
-    for (int j = 0; j < Count; ++j) {
-        v[j] = {_mm256_set1_epi8(static_cast<char>(pairs[j].first)),
-                _mm256_set1_epi8(static_cast<char>(pairs[j].firstMask)),
-                _mm256_set1_epi8(static_cast<char>(pairs[j].last)),
-                _mm256_set1_epi8(static_cast<char>(pairs[j].lastMask))};
-        firstAt[j] = pairs[j].firstAt;
-        lastAt[j] = pairs[j].lastAt;
-    }
+    // Spelled out pair by pair rather than looped over, or the compiler keeps them in memory.
+    const PairVectors v0 = vectors(pairs[0]);
+    const PairVectors v1 = vectors(pairs[Count - 1]);
+    const std::size_t first0 = pairs[0].firstAt, last0 = pairs[0].lastAt;
+    const std::size_t first1 = pairs[Count - 1].firstAt, last1 = pairs[Count - 1].lastAt;
     std::size_t b = from;
     // Two steps of 32 at a time, so that the rare candidates cost one branch per 64 starts.
     for (; b + 64 <= to; b += 64) {
-        std::uint32_t lo[2] = {0, 0}, hi[2] = {0, 0};
-        std::uint32_t any = 0;
-        for (int j = 0; j < Count; ++j) {
-            lo[j] = candidates<Masked>(data + b, firstAt[j], lastAt[j], v[j]);
-            hi[j] = candidates<Masked>(data + b + 32, firstAt[j], lastAt[j], v[j]);
-            any |= lo[j] | hi[j];
+        const std::uint8_t* p = data + b;
+        const std::uint32_t lo0 = candidates<Masked>(p, first0, last0, v0);
+        const std::uint32_t hi0 = candidates<Masked>(p + 32, first0, last0, v0);
+        std::uint32_t lo1 = 0, hi1 = 0;
+        if constexpr (Count == 2) {
+            lo1 = candidates<Masked>(p, first1, last1, v1);
+            hi1 = candidates<Masked>(p + 32, first1, last1, v1);
         }
-        if (__builtin_expect(any == 0, 1)) continue;
-        std::size_t hit = checkBits(data, b, lo, Count, check, context, k);
-        if (hit == SIZE_MAX) hit = checkBits(data, b + 32, hi, Count, check, context, k);
+        if (__builtin_expect((lo0 | hi0 | lo1 | hi1) == 0, 1)) continue;
+        std::size_t hit = checkBits(data, b, lo0, lo1, check, context, k);
+        if (hit == SIZE_MAX) hit = checkBits(data, b + 32, hi0, hi1, check, context, k);
         if (hit != SIZE_MAX) return hit;
     }
     return findScalar(data, b, to, pairs, Count, check, context, k);

@@ -78,18 +78,23 @@ void PageScanner::scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles
 }
 
 void PageScanner::scanRound(Piece* pieces, int count, FileHandles& files, int no,
-                            const SearchPattern& pattern, const Walk& walk) {
-    // The threads take the pieces in turn as they come free. Once a piece ends the search (a match, the
-    // end of the file, an error), the pieces after it no longer matter and are left alone.
+                            const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline) {
+    // The threads take the pieces in turn as they come free, and stop taking them once the deadline has
+    // passed or a piece ends the search (a match, the end of the file, an error): the pieces after that
+    // one no longer matter. Looking at the clock after every piece, rather than after a fixed number,
+    // keeps both threads busy until the pause instead of one waiting for the other at every look.
     std::atomic<int> next{0};
     std::atomic<int> decided{count};
+    std::atomic<bool> late{false};
     auto work = [&](std::vector<std::uint8_t>& buf) {
-        for (int i = next++; i < count && i < decided.load(); i = next++) {
+        for (int i = next++; i < count && i < decided.load() && !late.load(); i = next++) {
             Piece& p = pieces[i];
             scan(p, buf, files, no, pattern, walk);
+            p.scanned = true;
             if (p.landing || p.error || p.got < p.want)
                 for (int d = decided.load(); i < d && !decided.compare_exchange_weak(d, i);) {
                 }
+            if (Clock::now() >= deadline) late = true;
         }
     };
     const bool helped = m_threads > 1 && count > 1;
@@ -115,18 +120,17 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
     for (;;) {
         Piece pieces[kRound];
         int count = 0;
-        // One thread takes one piece between looks at the deadline; two share a few, so that one slow
-        // piece does not hold the other thread up.
-        const int round = m_threads > 1 ? kRound : 1;
-        for (std::int64_t at = offset; count < round && at < length;) {
+        for (std::int64_t at = offset; count < kRound && at < length;) {
             const std::int64_t end = (at / step + 1) * step;  // the next grid point
             pieces[count].offset = at;
             pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
             if (end + overlap >= length) break;
             at = end;
         }
-        scanRound(pieces, count, files, no, pattern, walk);
-        for (int i = 0; i < count; ++i) {
+        scanRound(pieces, count, files, no, pattern, walk, deadline);
+        // Pieces are taken in order, so the ones scanned run from the first up to the first one not
+        // scanned; one the other thread finished past that gap is scanned again next time.
+        for (int i = 0; i < count && pieces[i].scanned; ++i) {
             const Piece& p = pieces[i];
             if (p.error) std::rethrow_exception(p.error);
             if (p.landing) return *p.landing;

@@ -40,14 +40,15 @@ private:
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
         std::exception_ptr error;
+        bool scanned = false;
     };
     struct Walk;
 
-    // Pieces two threads scan between two looks at the deadline.
-    static constexpr int kRound = 16;
+    // The most pieces planned at once; the deadline usually ends a round well before.
+    static constexpr int kRound = 64;
 
     void scanRound(Piece* pieces, int count, FileHandles& files, int no, const SearchPattern& pattern,
-                   const Walk& walk);
+                   const Walk& walk, Clock::time_point deadline);
     void scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
               const SearchPattern& pattern, const Walk& walk) const;
 

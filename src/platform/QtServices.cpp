@@ -2,14 +2,54 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QWindow>
 #include <QMessageBox>
 
 namespace zpeek {
 
+void QtEventPump::setView(QWidget* view, std::chrono::milliseconds paintInterval) {
+    m_view = view;
+    m_paintInterval = paintInterval;
+    // The request to paint the view goes to the view or to its native window, depending on the platform.
+    view->installEventFilter(this);
+    view->winId();
+    if (auto* window = view->windowHandle()) window->installEventFilter(this);
+    // Only a loop of its own waits for events inside a pause, which itself never waits.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { release(); });
+}
+
 void QtEventPump::processEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const auto now = std::chrono::steady_clock::now();
+    // A pause that comes long after the last one starts a new run of them: its first frames wait too.
+    if (now - m_lastPause > m_paintInterval) m_lastPaint = now;
+    if (!m_view || now - m_lastPaint >= m_paintInterval) {
+        m_lastPaint = now;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        m_holding = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        release();
+    }
+    m_lastPause = std::chrono::steady_clock::now();
+}
+
+bool QtEventPump::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_holding || event->type() != QEvent::UpdateRequest) return false;
+    m_heldPaint = watched;
+    return true;
+}
+
+void QtEventPump::release() {
+    m_holding = false;
+    // Asked again, the request is met by the next pause that paints, or by the event loop after them.
+    if (m_heldPaint)
+        QCoreApplication::postEvent(m_heldPaint, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    m_heldPaint = nullptr;
 }
 
 void QtMessageBox::show(const std::string& text, MessageIcon icon, const std::string& title) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <string>
 
 #include "HelpLookup.h"
@@ -9,10 +10,26 @@
 
 namespace zpeek {
 
-// Lets the window's pending events run, for a search's pause.
-class QtEventPump : public EventPump {
+// Lets the window's pending events run, for a search's pause. Input and every other event are handled
+// at each pause; the view given by setView is painted at most every paintInterval, and not before a run
+// of pauses has gone on that long, since painting it costs more than the rest of a pause. A pause that
+// opens a window of its own (a dialog, a menu run by exec) paints the view all the while it is open.
+class QtEventPump : public QObject, public EventPump {
 public:
+    void setView(QWidget* view, std::chrono::milliseconds paintInterval);
     void processEvents() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void release();
+
+    QPointer<QWidget> m_view;
+    std::chrono::milliseconds m_paintInterval{0};
+    std::chrono::steady_clock::time_point m_lastPaint, m_lastPause;
+    bool m_holding = false;
+    QPointer<QObject> m_heldPaint;  // where the paint request held back goes once painting may go on
 };
 
 // A modal QMessageBox with one OK button over the given parent window.

@@ -29,6 +29,8 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
         return text.toStdString();
     };
     m_messages.setParent(&m_window);
+    // A search's pauses paint the window about ten times a second.
+    m_pump.setView(&m_window, std::chrono::milliseconds(100));
     m_viewer.setThousandsSeparator(cp437Separator(QLocale().groupSeparator()));
     m_window.attach(m_viewer);
     m_window.onFileItem = [this](int i) { m_fileCommands.mnuFileItem(i); };
