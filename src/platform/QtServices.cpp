@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QWindow>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace zpeek {
 
