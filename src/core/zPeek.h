@@ -17,7 +17,7 @@ namespace zpeek {
 struct SearchPacing {
     bool everyPage = false;                  // after every page, as the plain page walk does
     std::chrono::milliseconds interval{20};  // otherwise after about this long
-    std::size_t scanBlock = 16 << 20;        // bytes the fast scan examines at a time on each thread
+    std::size_t scanBlock = 32 << 20;        // bytes the fast scan examines at a time on each thread
     unsigned threads = 2;                    // 2: the scan uses both cores
     bool inPlace = true;                     // the scan reads the file where it lies (a memory map)
 };
