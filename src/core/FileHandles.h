@@ -42,6 +42,13 @@ public:
         (void)no, (void)offset, (void)n, (void)scan;
         return InPlace::Unavailable;
     }
+    // Whether bytes [offset, offset + n) are in memory already, so that having them costs no disk
+    // reads: a hint for how many threads to scan them with, since two streams from a disk are slower
+    // than one. True when it cannot tell.
+    virtual bool inMemory(int no, std::int64_t offset, std::size_t n) {
+        (void)no, (void)offset, (void)n;
+        return true;
+    }
 };
 
 }  // namespace zpeek

@@ -77,7 +77,7 @@ void PageScanner::scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles
     }
 }
 
-void PageScanner::scanRound(Piece* pieces, int count, FileHandles& files, int no,
+void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                             const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline) {
     // The threads take the pieces in turn as they come free, and stop taking them once the deadline has
     // passed or a piece ends the search (a match, the end of the file, an error): the pieces after that
@@ -97,7 +97,7 @@ void PageScanner::scanRound(Piece* pieces, int count, FileHandles& files, int no
             if (Clock::now() >= deadline) late = true;
         }
     };
-    const bool helped = m_threads > 1 && count > 1;
+    const bool helped = threads > 1 && count > 1;
     if (helped) {
         if (!m_worker) m_worker = std::make_unique<ScanWorker>();
         m_worker->start([&] { work(m_buf[1]); });
@@ -127,7 +127,10 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
             if (end + overlap >= length) break;
             at = end;
         }
-        scanRound(pieces, count, files, no, pattern, walk, deadline);
+        // Bytes still on the disk come fastest as one stream, so the round reads them on one thread.
+        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(step, length - offset));
+        const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;
+        scanRound(pieces, count, threads, files, no, pattern, walk, deadline);
         // Pieces are taken in order, so the ones scanned run from the first up to the first one not
         // scanned; one the other thread finished past that gap is scanned again next time.
         for (int i = 0; i < count && pieces[i].scanned; ++i) {

@@ -47,8 +47,8 @@ private:
     // The most pieces planned at once; the deadline usually ends a round well before.
     static constexpr int kRound = 64;
 
-    void scanRound(Piece* pieces, int count, FileHandles& files, int no, const SearchPattern& pattern,
-                   const Walk& walk, Clock::time_point deadline);
+    void scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
+                   const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline);
     void scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
               const SearchPattern& pattern, const Walk& walk) const;
 

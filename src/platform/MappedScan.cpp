@@ -2,6 +2,7 @@
 
 #include <setjmp.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -40,36 +41,84 @@ void install() {
     ::sigaction(SIGBUS, &action, &g_previous);
 }
 
+// Bytes of a file mapped read-only from a boundary of the file's large pages (2 MiB), so that the kernel
+// maps those whole, which saves most of the page faults and TLB misses. Maps nothing of the file in.
+class Mapping {
+public:
+    static constexpr std::size_t kLargePage = 2 << 20;
+
+    Mapping(int fd, std::int64_t offset, std::size_t n) {
+        const std::int64_t mapAt = offset - offset % static_cast<std::int64_t>(kLargePage);
+        m_skip = static_cast<std::size_t>(offset - mapAt);
+        m_length = n + m_skip;
+        m_map = ::mmap(nullptr, m_length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapAt));
+    }
+    ~Mapping() {
+        if (ok()) ::munmap(m_map, m_length);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    bool ok() const { return m_map != MAP_FAILED; }
+    const char* begin() const { return static_cast<const char*>(m_map); }
+    const char* end() const { return begin() + m_length; }
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(begin()) + m_skip; }
+
+    // Whether the page cache holds the bytes, judged by a page in every large page and the last one:
+    // asking for every page would cost more than a scan of those in memory.
+    bool inMemory() const {
+        const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        auto held = [&](std::size_t at) {
+            unsigned char page = 0;
+            return ::mincore(const_cast<char*>(begin()) + at / pageSize * pageSize, 1, &page) != 0 ||
+                   (page & 1u);
+        };
+        for (std::size_t at = 0; at < m_length; at += kLargePage)
+            if (!held(at)) return false;
+        return held(m_length - 1);
+    }
+
+    // Bytes in memory are mapped in at once, one call instead of a fault at each large page. Bytes on
+    // the disk come in as the scan reaches them, read ahead as one stream, which keeps the disk busy
+    // while the scan works.
+    void prepare() const {
+        constexpr int kPopulateRead = 22;  // MADV_POPULATE_READ (Linux 5.14); older kernels fault instead
+        ::madvise(m_map, m_length, inMemory() ? kPopulateRead : MADV_SEQUENTIAL);
+    }
+
+private:
+    void* m_map;
+    std::size_t m_skip;
+    std::size_t m_length;
+};
+
 }  // namespace
 
 FileHandles::InPlace scanMapped(int fd, std::int64_t offset, std::size_t n,
                                 const FileHandles::InPlaceScan& scan) {
     std::call_once(g_installed, install);
-    // Mapped from a boundary of the file's large pages (2 MiB), the kernel maps them whole, which saves
-    // most of the page faults and TLB misses; the bytes before offset are never touched.
-    constexpr std::int64_t kLargePage = 2 << 20;
-    const std::int64_t mapAt = offset - offset % kLargePage;
-    const auto skip = static_cast<std::size_t>(offset - mapAt);
-    const std::size_t length = n + skip;
-    // Populated at once: one call sets up the whole piece instead of a fault at each large page.
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(mapAt));
-    if (map == MAP_FAILED) return FileHandles::InPlace::Unavailable;
-    const auto* bytes = static_cast<const char*>(map);
+    const Mapping map(fd, offset, n);
+    if (!map.ok()) return FileHandles::InPlace::Unavailable;
+    map.prepare();
     FileHandles::InPlace result = FileHandles::InPlace::Done;
     sigjmp_buf jump;
     if (sigsetjmp(jump, 1) == 0) {
-        t_from = bytes;
-        t_to = bytes + length;
+        t_from = map.begin();
+        t_to = map.end();
         t_jump = &jump;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        scan(reinterpret_cast<const std::uint8_t*>(bytes) + skip);
+        scan(map.bytes());
     } else {
         result = FileHandles::InPlace::Lost;
     }
     t_jump = nullptr;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    ::munmap(map, length);
     return result;
+}
+
+bool mappedInMemory(int fd, std::int64_t offset, std::size_t n) {
+    const Mapping map(fd, offset, n);
+    return !map.ok() || map.inMemory();
 }
 
 }  // namespace zpeek

@@ -12,4 +12,8 @@ namespace zpeek {
 FileHandles::InPlace scanMapped(int fd, std::int64_t offset, std::size_t n,
                                 const FileHandles::InPlaceScan& scan);
 
+// Whether every page of bytes [offset, offset + n) of fd is in the page cache; true when the file cannot
+// be mapped, since it is then read by copies whatever the answer.
+bool mappedInMemory(int fd, std::int64_t offset, std::size_t n);
+
 }  // namespace zpeek

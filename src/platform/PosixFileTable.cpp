@@ -113,4 +113,9 @@ FileHandles::InPlace PosixFileTable::scanInPlace(int no, std::int64_t offset, st
     return scanMapped(fd(no), offset, n, scan);
 }
 
+bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {
+    if (offset < 0) throw FileError("negative file offset");
+    return mappedInMemory(fd(no), offset, n);
+}
+
 }  // namespace zpeek

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "MemoryFiles.h"
@@ -110,6 +113,44 @@ TEST(PageScanner, AFileShorterThanToldEndsAtWhatWasRead) {
     PageScanner scanner(kBlock);
     EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, "q"), 700, 90000, kNoDeadline),
               referenceWalk(std::string(3000, '.'), 700, SearchKind::Ascii, "q").pageStart);
+}
+
+// Bytes still on the disk come fastest as one stream: the calling thread scans them alone. Bytes in
+// memory are shared between both threads.
+TEST(PageScanner, BytesOnTheDiskAreScannedByTheCallingThreadAlone) {
+    // Records which threads scan, each scan taking long enough for the other thread to take pieces too.
+    class SlowFiles : public MemoryFiles {
+    public:
+        std::set<std::thread::id> threads;
+        InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override {
+            {
+                std::lock_guard lock(m_seen);
+                threads.insert(std::this_thread::get_id());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return MemoryFiles::scanInPlace(no, offset, n, scan);
+        }
+
+    private:
+        std::mutex m_seen;
+    };
+    std::string file(40 * kBlock, '.');
+    file.replace(file.size() - 100, 3, "end");
+    for (const bool resident : {true, false}) {
+        SCOPED_TRACE(resident ? "in memory" : "on the disk");
+        SlowFiles files;
+        files.resident = resident;
+        files.add("/f", file);
+        files.open(1, "/f");
+        PageScanner scanner(kBlock, 2, true);
+        EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, "end"), 700,
+                                      static_cast<std::int64_t>(file.size()), kNoDeadline),
+                  referenceWalk(file, 700, SearchKind::Ascii, "end").pageStart);
+        EXPECT_EQ(files.threads.size(), resident ? 2u : 1u);
+        if (!resident) {
+            EXPECT_TRUE(files.threads.count(std::this_thread::get_id()));
+        }
+    }
 }
 
 }  // namespace

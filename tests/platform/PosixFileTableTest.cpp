@@ -245,6 +245,35 @@ TEST_F(PosixFiles, ATruncationUnderAScanInPlaceIsLostNotACrash) {
     ::close(fd);
 }
 
+// Whether the page at offset is in the page cache, asked without reading it from the disk.
+bool cached(int fd, off_t offset) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* map =
+        ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ, MAP_SHARED, fd, offset / page * page);
+    unsigned char held = 0;
+    const bool ok = map != MAP_FAILED && ::mincore(map, static_cast<std::size_t>(page), &held) == 0;
+    if (map != MAP_FAILED) ::munmap(map, static_cast<std::size_t>(page));
+    return ok && (held & 1u);
+}
+
+TEST_F(PosixFiles, InMemoryTellsBytesInThePageCacheFromBytesOnTheDisk) {
+    const std::size_t size = 6 << 20;
+    const auto p = make("cold", std::string(size, 'c'));
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    if (cached(fd, 0) || cached(fd, size - 1)) GTEST_SKIP() << "this file system keeps the file in memory";
+    table.open(1, p);
+    EXPECT_FALSE(table.inMemory(1, 0, size));
+    EXPECT_FALSE(table.inMemory(1, 4096, 100));
+    std::string back(size, '\0');
+    ASSERT_EQ(table.read(1, 0, reinterpret_cast<std::uint8_t*>(back.data()), size), size);
+    EXPECT_TRUE(table.inMemory(1, 0, size));
+    EXPECT_TRUE(table.inMemory(1, 4096, 100));
+    ::close(fd);
+}
+
 TEST_F(PosixFiles, ASigbusOutsideAScanStillEndsTheProgram) {
     const auto p = make("other", std::string(1 << 16, 'o'));
     table.open(1, p);

@@ -22,6 +22,8 @@ public:
     int failReadsAfter = -1;
     // When set, every file reports this length whatever it holds, like a pseudo-file in /sys or /proc.
     std::int64_t reportedLength = -1;
+    // Whether the bytes count as in memory already, or as still on the disk.
+    bool resident = true;
 
     std::shared_ptr<std::string> add(const std::string& path, std::string bytes) {
         auto p = std::make_shared<std::string>(std::move(bytes));
@@ -65,6 +67,10 @@ public:
         return InPlace::Done;
     }
     std::atomic<int> inPlaceScans = 0;
+    bool inMemory(int no, std::int64_t, std::size_t) override {
+        file(no);
+        return resident;
+    }
 
 private:
     // A search reads from two threads at once.
