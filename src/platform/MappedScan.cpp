@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 
@@ -47,11 +48,11 @@ class Mapping {
 public:
     static constexpr std::size_t kLargePage = 2 << 20;
 
-    Mapping(int fd, std::int64_t offset, std::size_t n) {
-        const std::int64_t mapAt = offset - offset % static_cast<std::int64_t>(kLargePage);
-        m_skip = static_cast<std::size_t>(offset - mapAt);
+    Mapping(int fd, std::int64_t offset, std::size_t n) : m_fd(fd) {
+        m_mapAt = offset - offset % static_cast<std::int64_t>(kLargePage);
+        m_skip = static_cast<std::size_t>(offset - m_mapAt);
         m_length = n + m_skip;
-        m_map = ::mmap(nullptr, m_length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapAt));
+        m_map = ::mmap(nullptr, m_length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(m_mapAt));
     }
     ~Mapping() {
         if (ok()) ::munmap(m_map, m_length);
@@ -64,14 +65,19 @@ public:
     const char* end() const { return begin() + m_length; }
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(begin()) + m_skip; }
 
-    // Whether the page cache holds the bytes, judged by a page in every large page and the last one:
-    // asking for every page would cost more than a scan of those in memory.
+    // Whether the bytes can be had without the disk: the page cache holds them, or they lie in a hole of
+    // a sparse file. Judged by a page in every large page and the last one, since asking for every page
+    // would cost more than a scan of those in memory.
     bool inMemory() const {
         const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         auto held = [&](std::size_t at) {
             unsigned char page = 0;
-            return ::mincore(const_cast<char*>(begin()) + at / pageSize * pageSize, 1, &page) != 0 ||
-                   (page & 1u);
+            if (::mincore(const_cast<char*>(begin()) + at / pageSize * pageSize, 1, &page) != 0 ||
+                (page & 1u))
+                return true;
+            const off_t from = static_cast<off_t>(m_mapAt + static_cast<std::int64_t>(at));
+            const off_t data = ::lseek(m_fd, from, SEEK_DATA);  // the file's own position is never used
+            return data > from || (data < 0 && errno == ENXIO);
         };
         for (std::size_t at = 0; at < m_length; at += kLargePage)
             if (!held(at)) return false;
@@ -87,6 +93,8 @@ public:
     }
 
 private:
+    int m_fd;
+    std::int64_t m_mapAt;
     void* m_map;
     std::size_t m_skip;
     std::size_t m_length;
