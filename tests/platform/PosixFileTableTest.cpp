@@ -274,6 +274,23 @@ TEST_F(PosixFiles, InMemoryTellsBytesInThePageCacheFromBytesOnTheDisk) {
     ::close(fd);
 }
 
+TEST_F(PosixFiles, AHoleOfASparseFileCountsAsInMemory) {
+    const std::size_t size = 8 << 20;
+    const auto p = (dir / "sparse").string();
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ASSERT_EQ(::pwrite(fd, "data", 4, static_cast<off_t>(size) - 4), 4);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    if (::lseek(fd, 0, SEEK_DATA) == 0) GTEST_SKIP() << "this file system shows no holes";
+    if (cached(fd, static_cast<off_t>(size) - 1)) GTEST_SKIP() << "this file system keeps the file in memory";
+    table.open(1, p);
+    EXPECT_TRUE(table.inMemory(1, 0, 4 << 20));  // all hole
+    EXPECT_FALSE(table.inMemory(1, 0, size));    // the data at the end is on the disk
+    ::close(fd);
+}
+
 TEST_F(PosixFiles, ASigbusOutsideAScanStillEndsTheProgram) {
     const auto p = make("other", std::string(1 << 16, 'o'));
     table.open(1, p);
