@@ -52,8 +52,9 @@ struct Outcome {
 };
 
 Outcome search(const std::string& file, double readPos, const std::string& text, SearchKind kind,
-               SearchPacing pacing) {
+               SearchPacing pacing, bool resident = true) {
     Viewer v;
+    v.files.resident = resident;
     v.z.setPacing(pacing);
     v.open(file);
     v.surface.texts[Element::Locate] = text;
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}) == walk, "fast scan = walk");
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, false}) == walk,
           "copying scan = walk");
+    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}, false) == walk,
+          "scan of a file on the disk = walk");
     const auto ref = referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);
     check(ref.foundPos == walk.foundPos, "walk = reference walk");
     return 0;
