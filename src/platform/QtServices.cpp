@@ -14,10 +14,7 @@ namespace zpeek {
 void QtEventPump::setView(QWidget* view, std::chrono::milliseconds paintInterval) {
     m_view = view;
     m_paintInterval = paintInterval;
-    // The request to paint the view goes to the view or to its native window, depending on the platform.
     view->installEventFilter(this);
-    view->winId();
-    if (auto* window = view->windowHandle()) window->installEventFilter(this);
     // Only a loop of its own waits for events inside a pause, which itself never waits.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { release(); });
@@ -31,6 +28,12 @@ void QtEventPump::processEvents() {
         m_lastPaint = now;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } else {
+        // The request to paint goes to the view or to its native window, depending on the Qt version;
+        // the window exists once the view has been shown.
+        if (!m_window && m_view->windowHandle()) {
+            m_window = m_view->windowHandle();
+            m_window->installEventFilter(this);
+        }
         m_holding = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         release();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <string>
 
@@ -26,6 +27,7 @@ private:
     void release();
 
     QPointer<QWidget> m_view;
+    QPointer<QWindow> m_window;
     std::chrono::milliseconds m_paintInterval{0};
     std::chrono::steady_clock::time_point m_lastPaint, m_lastPause;
     bool m_holding = false;
