@@ -21,8 +21,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // pieceSize: bytes one thread examines at a time. threads: 2 scans two pieces at once, on a thread
-    // of the scanner's own besides the caller's. inPlace: scan the file's bytes where they lie (a memory
-    // map) where the file allows it, instead of reading copies.
+    // of the scanner's own besides the caller's, while the file's bytes are in memory (bytes that must
+    // come from the disk are read on the caller's thread alone). inPlace: scan the file's bytes where
+    // they lie (a memory map) where the file allows it, instead of reading copies.
     explicit PageScanner(std::size_t pieceSize = 4 << 20, unsigned threads = 1, bool inPlace = false);
     ~PageScanner();
 

@@ -12,8 +12,9 @@ namespace zpeek {
 FileHandles::InPlace scanMapped(int fd, std::int64_t offset, std::size_t n,
                                 const FileHandles::InPlaceScan& scan);
 
-// Whether every page of bytes [offset, offset + n) of fd is in the page cache; true when the file cannot
-// be mapped, since it is then read by copies whatever the answer.
+// Whether bytes [offset, offset + n) of fd can be had without the disk: in the page cache or in a hole
+// of a sparse file, judged by a page of every 2 MiB. True when the file cannot be mapped, since it is
+// then read by copies whatever the answer.
 bool mappedInMemory(int fd, std::int64_t offset, std::size_t n);
 
 }  // namespace zpeek

@@ -25,7 +25,7 @@ public:
     std::int64_t length(int no) override;
     // Scans through a read-only memory map; a file truncated under it gives Lost, never a crash.
     InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override;
-    // Asks the page cache, through a map of the bytes that reads none of them.
+    // Asks the page cache and the file's holes, through a map of the bytes that reads none of them.
     bool inMemory(int no, std::int64_t offset, std::size_t n) override;
 
 private:
