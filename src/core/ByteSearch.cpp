@@ -13,9 +13,9 @@ bool passes(const BytePair& p, const std::uint8_t* at) {
 // pair.
 std::size_t checkBits(const std::uint8_t* data, std::size_t b0, std::uint32_t m0, std::uint32_t m1,
                       CandidateCheck check, const void* context, int& k) {
+    const std::uint32_t masks[2] = {m0, m1};
     for (std::uint32_t any = m0 | m1; any; any &= any - 1) {
         const unsigned bit = static_cast<unsigned>(__builtin_ctz(any));
-        const std::uint32_t masks[2] = {m0, m1};
         for (int j = 0; j < 2; ++j)
             if ((masks[j] >> bit & 1u) && check(context, data, b0 + bit, j)) {
                 k = j;
