@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
     bench::NullSurface surface;
     bench::NullServices services;
     zPeek z(surface, files, services, services, services);
-    // The scan's settings can be varied for experiments: ZPEEK_PIECE (bytes), ZPEEK_THREADS, ZPEEK_COPY.
+    // The scan's settings can be varied for experiments: ZPEEK_PIECE and ZPEEK_CHUNK (bytes), ZPEEK_THREADS.
     SearchPacing pacing;
     if (const char* piece = std::getenv("ZPEEK_PIECE")) pacing.scanBlock = std::strtoull(piece, nullptr, 10);
     if (const char* threads = std::getenv("ZPEEK_THREADS"))
         pacing.threads = static_cast<unsigned>(std::atoi(threads));
-    if (std::getenv("ZPEEK_COPY")) pacing.inPlace = false;
+    if (const char* chunk = std::getenv("ZPEEK_CHUNK")) pacing.readChunk = std::strtoull(chunk, nullptr, 10);
     z.setPacing(pacing);
     z.openAndShow(argv[1]);
     surface.locate = argv[2];

@@ -15,7 +15,7 @@ public:
 };
 
 // Read-only files by handle number 1..255. Every operation on a number with no open file throws FileError.
-// A search may call read and scanInPlace from two threads at once; nothing else runs meanwhile.
+// A search may call read, dataExtent and inMemory from two threads at once; nothing else runs meanwhile.
 class FileHandles {
 public:
     // What became of a scan in place.
@@ -34,10 +34,19 @@ public:
     virtual std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) = 0;
     // The file's size in bytes, asked afresh.
     virtual std::int64_t length(int no) = 0;
-    // Runs scan over bytes [offset, offset + n) of the file where they lie, without copying them (a
-    // memory map). Unavailable when they cannot be had that way: scan did not run and the caller reads
-    // instead. Lost when they vanished while scan ran (the file shrank): scan was abandoned midway, so
-    // it must hold nothing that needs releasing. The bytes must lie within the file's length.
+    // Where the file's data lies from offset on.
+    struct Extent {
+        std::int64_t dataFrom;  // bytes [offset, dataFrom) are a hole: they read as zeros
+        std::int64_t dataTo;    // bytes [dataFrom, dataTo) may hold anything
+    };
+    // The first stretch of data that ends after offset, with the hole before it. A table that cannot
+    // tell answers that everything from offset on is data; past the last data, dataFrom is INT64_MAX.
+    virtual Extent dataExtent(int no, std::int64_t offset) {
+        (void)no;
+        return {offset, INT64_MAX};
+    }
+    // The viewer no longer scans in place (a fresh map of pages a writer left in the page cache costs
+    // more to touch than a copy); kept so that handle tables written against it still build.
     virtual InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) {
         (void)no, (void)offset, (void)n, (void)scan;
         return InPlace::Unavailable;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "ViewerState.h"
 
@@ -32,7 +33,7 @@ struct PageScanner::Walk {
     }
 
     // The walk page of the first match in data (file bytes from 0-based offset) that a page holds
-    // whole. Holds nothing that needs releasing, so a scan in place may abandon it.
+    // whole.
     std::optional<std::int64_t> firstHeld(const SearchPattern& pattern, const std::uint8_t* data,
                                           std::size_t len, std::int64_t offset) const {
         std::uint64_t from = 0;
@@ -47,35 +48,120 @@ struct PageScanner::Walk {
     }
 };
 
-PageScanner::PageScanner(std::size_t pieceSize, unsigned threads, bool inPlace)
-    : m_pieceSize(std::max<std::size_t>(pieceSize, 2 * kPageSize)), m_threads(threads), m_inPlace(inPlace) {}
+// Reads one thread's pieces a chunk at a time into a buffer of its own, which stays in the core's cache.
+// Holes are filled with zeros instead of read, and the middle of a long one is not looked at.
+class PageScanner::Reader {
+public:
+    Reader(std::size_t chunk, std::int64_t holeEdge)
+        : m_chunk(chunk), m_holeEdge(holeEdge), m_buf(chunk + 2 * kPageSize) {}
+
+    // Forgets what it knew of the file's holes, which may have changed since.
+    void forget() { m_known = false; }
+
+    // Scans the piece and records the first of its matches that a page holds whole.
+    void scan(Piece& piece, FileHandles& files, int no, const SearchPattern& pattern, const Walk& walk) {
+        try {
+            m_filled = false;
+            scanPiece(piece, files, no, pattern, walk, true);
+            // Zeros that stood in for a hole are only right while the file still reaches past them.
+            const std::int64_t end = piece.offset + static_cast<std::int64_t>(piece.got);
+            if (m_filled && files.length(no) < end) {
+                piece.landing.reset();
+                scanPiece(piece, files, no, pattern, walk, false);
+            }
+        } catch (...) {
+            piece.error = std::current_exception();
+        }
+    }
+
+private:
+    void scanPiece(Piece& piece, FileHandles& files, int no, const SearchPattern& pattern, const Walk& walk,
+                   bool holes) {
+        const std::int64_t stop = piece.stop;
+        const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
+        const std::int64_t bytesEnd = piece.offset + static_cast<std::int64_t>(piece.want);
+        // Long enough for every start a page can hold a match at, a walk step's worth of them.
+        const std::int64_t edge = std::max(m_holeEdge, kWalkStep + overlap + 1);
+        std::int64_t at = piece.offset;
+        std::int64_t zerosFrom = at;  // where the hole that at lies in began, as far as this piece knows
+        while (at < stop) {
+            std::int64_t end = std::min(at + static_cast<std::int64_t>(m_chunk), stop);
+            const FileHandles::Extent x = extentAt(files, no, at);
+            if (!holes || at >= x.dataFrom) {
+                zerosFrom = x.dataTo;
+            } else {
+                // A match that starts in the middle of a hole lies in zeros only, like one that starts
+                // just after the hole's start: the pages hold both alike, so only the edges are scanned.
+                const std::int64_t skipFrom = zerosFrom + edge;
+                const std::int64_t skipTo = x.dataFrom - std::min(x.dataFrom, edge);
+                if (at >= skipFrom && at < skipTo) {
+                    at = std::min(skipTo, stop);
+                    continue;
+                }
+                if (at < skipFrom && skipFrom < skipTo) end = std::min(end, skipFrom);
+            }
+            const auto want = static_cast<std::size_t>(std::min(end + overlap, bytesEnd) - at);
+            const std::size_t got = fill(files, no, at, want, holes);
+            piece.got = static_cast<std::size_t>(at - piece.offset) + got;
+            piece.landing = walk.firstHeld(pattern, m_buf.data(), got, at);
+            if (piece.landing || got < want) return;
+            at = end;
+        }
+        piece.got = piece.want;
+    }
+
+    // Bytes [at, at + n) into the buffer; fewer only where the file ends.
+    std::size_t fill(FileHandles& files, int no, std::int64_t at, std::size_t n, bool holes) {
+        std::size_t got = 0;
+        while (got < n) {
+            const std::int64_t pos = at + static_cast<std::int64_t>(got);
+            const FileHandles::Extent x = extentAt(files, no, pos);
+            if (holes && pos < x.dataFrom) {
+                const auto k = static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(n - got), x.dataFrom - pos));
+                std::memset(m_buf.data() + got, 0, k);
+                m_filled = true;
+                got += k;
+                continue;
+            }
+            const std::size_t k = x.dataTo > pos ? static_cast<std::size_t>(std::min<std::int64_t>(
+                                                       static_cast<std::int64_t>(n - got), x.dataTo - pos))
+                                                 : n - got;
+            const std::size_t r = files.read(no, pos, m_buf.data() + got, k);
+            got += r;
+            if (r < k) break;
+        }
+        return got;
+    }
+
+    // The extent that at lies in, asked of the file only when at lies outside the one known.
+    FileHandles::Extent extentAt(FileHandles& files, int no, std::int64_t at) {
+        if (!m_known || at < m_from || at >= m_extent.dataTo) {
+            m_extent = files.dataExtent(no, at);
+            m_extent.dataFrom = std::max(m_extent.dataFrom, at);
+            m_extent.dataTo = std::max(m_extent.dataTo, m_extent.dataFrom);
+            m_from = at;
+            m_known = m_extent.dataTo > at;
+        }
+        return m_extent;
+    }
+
+    std::size_t m_chunk;
+    std::int64_t m_holeEdge;
+    std::vector<std::uint8_t> m_buf;
+    bool m_known = false;
+    std::int64_t m_from = 0;  // the offset the known extent was asked for
+    FileHandles::Extent m_extent{0, 0};
+    bool m_filled = false;  // the piece took zeros for a hole
+};
+
+PageScanner::PageScanner(std::size_t pieceSize, unsigned threads, std::size_t chunk, std::int64_t holeEdge)
+    : m_pieceSize(std::max<std::size_t>(pieceSize, 2 * kPageSize)), m_threads(threads) {
+    chunk = std::clamp<std::size_t>(chunk, 64, m_pieceSize);
+    for (auto& reader : m_readers) reader = std::make_unique<Reader>(chunk, holeEdge);
+}
 
 PageScanner::~PageScanner() = default;
-
-void PageScanner::scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
-                       const SearchPattern& pattern, const Walk& walk) const {
-    try {
-        if (m_inPlace) {
-            const auto found =
-                files.scanInPlace(no, piece.offset, piece.want, [&](const std::uint8_t* bytes) {
-                    piece.landing = walk.firstHeld(pattern, bytes, piece.want, piece.offset);
-                });
-            // Bytes that were there all through the scan are what a read would have given; a file that
-            // shrank meanwhile is read again, so that only what is left counts.
-            if (found == FileHandles::InPlace::Done &&
-                files.length(no) >= piece.offset + static_cast<std::int64_t>(piece.want)) {
-                piece.got = piece.want;
-                return;
-            }
-            piece.landing.reset();
-        }
-        buf.resize(m_pieceSize + 2 * kPageSize);
-        piece.got = files.read(no, piece.offset, buf.data(), piece.want);
-        piece.landing = walk.firstHeld(pattern, buf.data(), piece.got, piece.offset);
-    } catch (...) {
-        piece.error = std::current_exception();
-    }
-}
 
 void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                             const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline) {
@@ -86,10 +172,10 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     std::atomic<int> next{0};
     std::atomic<int> decided{count};
     std::atomic<bool> late{false};
-    auto work = [&](std::vector<std::uint8_t>& buf) {
+    auto work = [&](Reader& reader) {
         for (int i = next++; i < count && i < decided.load() && !late.load(); i = next++) {
             Piece& p = pieces[i];
-            scan(p, buf, files, no, pattern, walk);
+            reader.scan(p, files, no, pattern, walk);
             p.scanned = true;
             if (p.landing || p.error || p.got < p.want)
                 for (int d = decided.load(); i < d && !decided.compare_exchange_weak(d, i);) {
@@ -100,9 +186,9 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     const bool helped = threads > 1 && count > 1;
     if (helped) {
         if (!m_worker) m_worker = std::make_unique<ScanWorker>();
-        m_worker->start([&] { work(m_buf[1]); });
+        m_worker->start([&] { work(*m_readers[1]); });
     }
-    work(m_buf[0]);
+    work(*m_readers[0]);
     if (helped) m_worker->wait();
 }
 
@@ -111,9 +197,10 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
     const Walk walk{start, pageReaching(start, length)};
     if (pattern.never()) return walk.pageStart(walk.lastPage);
     if (pattern.empty() || walk.lastPage == 0) return start;
+    for (auto& reader : m_readers) reader->forget();
 
-    // Pieces start on a grid of their own size, so that a map of one starts where the file's large pages
-    // do; each reaches past its end by a match's span less one, so every match lies whole in one of them.
+    // Pieces start on a grid of their own size; each reaches past its end by a match's span less one, so
+    // every match lies whole in one of them.
     const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
     const auto step = static_cast<std::int64_t>(m_pieceSize);
     std::int64_t offset = start - 1;
@@ -122,9 +209,11 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
         int count = 0;
         for (std::int64_t at = offset; count < kRound && at < length;) {
             const std::int64_t end = (at / step + 1) * step;  // the next grid point
+            const bool last = end + overlap >= length;
             pieces[count].offset = at;
+            pieces[count].stop = last ? length : end;
             pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
-            if (end + overlap >= length) break;
+            if (last) break;
             at = end;
         }
         // Bytes still on the disk come fastest as one stream, so the round reads them on one thread.

@@ -20,16 +20,24 @@ class PageScanner {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // pieceSize: bytes one thread examines at a time. threads: 2 scans two pieces at once, on a thread
-    // of the scanner's own besides the caller's, while the file's bytes are in memory (bytes that must
-    // come from the disk are read on the caller's thread alone). inPlace: scan the file's bytes where
-    // they lie (a memory map) where the file allows it, instead of reading copies.
-    explicit PageScanner(std::size_t pieceSize = 4 << 20, unsigned threads = 1, bool inPlace = false);
+    // Bytes read at a time into a buffer of each thread's own, small enough to stay in its core's cache.
+    static constexpr std::size_t kChunk = 256 << 10;
+    static constexpr std::int64_t kHoleEdge = 4096;
+
+    // pieceSize: bytes one thread examines before it looks at the clock and takes the next piece.
+    // threads: 2 scans two pieces at once, on a thread of the scanner's own besides the caller's, while
+    // the file's bytes are in memory (bytes that must come from the disk are read on the caller's thread
+    // alone, as one stream the kernel reads ahead). chunk: bytes read at a time. holeEdge: bytes of zeros
+    // scanned after a hole starts and before it ends (at least a walk step and a match's span); every
+    // match inside a longer hole is one of those again. Tests make both small.
+    explicit PageScanner(std::size_t pieceSize = 4 << 20, unsigned threads = 1, std::size_t chunk = kChunk,
+                         std::int64_t holeEdge = kHoleEdge);
     ~PageScanner();
 
     // The 1-based start of the first walk page from start on that holds a match or reaches length,
     // or, when the deadline passes first, of a page no later than that one. Stops early (returning the
-    // page reached) when the file turns out shorter than length. Read errors are thrown.
+    // page reached) when the file turns out shorter than length. Read errors are thrown. Holes of a
+    // sparse file are not read: they are zeros, and only their edges are scanned.
     std::int64_t landingPage(FileHandles& files, int no, const SearchPattern& pattern, std::int64_t start,
                              std::int64_t length, Clock::time_point deadline);
 
@@ -37,26 +45,25 @@ private:
     // One stretch of the file and what its scan found.
     struct Piece {
         std::int64_t offset = 0;  // 0-based file offset of its first byte
-        std::size_t want = 0;
+        std::int64_t stop = 0;    // its matches start before this offset
+        std::size_t want = 0;     // bytes from offset that its matches may cover
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
         std::exception_ptr error;
         bool scanned = false;
     };
     struct Walk;
+    class Reader;
 
     // The most pieces planned at once; the deadline usually ends a round well before.
     static constexpr int kRound = 64;
 
     void scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                    const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline);
-    void scan(Piece& piece, std::vector<std::uint8_t>& buf, FileHandles& files, int no,
-              const SearchPattern& pattern, const Walk& walk) const;
 
     std::size_t m_pieceSize;
     unsigned m_threads;
-    bool m_inPlace;
-    std::vector<std::uint8_t> m_buf[2];  // read copies, one per thread
+    std::unique_ptr<Reader> m_readers[2];  // one per thread
     std::unique_ptr<ScanWorker> m_worker;
 };
 

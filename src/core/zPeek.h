@@ -17,9 +17,10 @@ namespace zpeek {
 struct SearchPacing {
     bool everyPage = false;                  // after every page, as the plain page walk does
     std::chrono::milliseconds interval{20};  // otherwise after about this long
-    std::size_t scanBlock = 32 << 20;        // bytes the fast scan examines at a time on each thread
+    std::size_t scanBlock = 8 << 20;         // bytes the fast scan examines at a time on each thread
     unsigned threads = 2;                    // 2: the scan uses both cores
-    bool inPlace = true;                     // the scan reads the file where it lies (a memory map)
+    bool inPlace = true;                     // no longer used: the scan always reads copies
+    std::size_t readChunk = 256 << 10;       // bytes each thread reads at a time
 };
 
 // The viewer module: owns the ViewerState and runs every viewer procedure against the services it is

@@ -90,7 +90,7 @@ void zPeek::searchLoop(SearchKind kind) {
         if (atEnd(len)) break;
         std::int64_t next = std::max<std::int64_t>(1, m_lastPos - kGroupSize);
         if (!m_pacing.everyPage) {
-            if (!scanner) scanner.emplace(m_pacing.scanBlock, m_pacing.threads, m_pacing.inPlace);
+            if (!scanner) scanner.emplace(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
             next =
                 scanner->landingPage(m_files, s.FileNo, SearchPattern(kind, s.FindText), next, len, deadline);
         }

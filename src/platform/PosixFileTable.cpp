@@ -1,9 +1,8 @@
 #include "PosixFileTable.h"
 
-#include "MappedScan.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,15 +106,32 @@ std::int64_t PosixFileTable::length(int no) {
     return st.st_size;
 }
 
-FileHandles::InPlace PosixFileTable::scanInPlace(int no, std::int64_t offset, std::size_t n,
-                                                 const InPlaceScan& scan) {
+FileHandles::Extent PosixFileTable::dataExtent(int no, std::int64_t offset) {
+    const int f = fd(no);
     if (offset < 0) throw FileError("negative file offset");
-    return scanMapped(fd(no), offset, n, scan);
+    // lseek moves the descriptor's own position, which nothing here uses: reads give their offset.
+    const off_t data = ::lseek(f, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) return {errno == ENXIO ? INT64_MAX : offset, INT64_MAX};
+    const off_t hole = ::lseek(f, data, SEEK_HOLE);
+    return {data, hole < 0 ? INT64_MAX : static_cast<std::int64_t>(hole)};
 }
 
 bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {
+    const int f = fd(no);
     if (offset < 0) throw FileError("negative file offset");
-    return mappedInMemory(fd(no), offset, n);
+    if (n == 0) return true;
+    constexpr std::int64_t kEvery = 2 << 20;
+    auto held = [&](std::int64_t at) {
+        std::uint8_t byte;
+        iovec io{&byte, 1};
+        if (::preadv2(f, &io, 1, static_cast<off_t>(at), RWF_NOWAIT) >= 0 || errno != EAGAIN) return true;
+        const Extent x = dataExtent(no, at);
+        return at < x.dataFrom;
+    };
+    const std::int64_t last = offset + static_cast<std::int64_t>(n) - 1;
+    for (std::int64_t at = offset; at < last; at += kEvery)
+        if (!held(at)) return false;
+    return held(last);
 }
 
 }  // namespace zpeek

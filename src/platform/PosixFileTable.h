@@ -23,9 +23,10 @@ public:
     void close(int no) override;
     std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override;
     std::int64_t length(int no) override;
-    // Scans through a read-only memory map; a file truncated under it gives Lost, never a crash.
-    InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override;
-    // Asks the page cache and the file's holes, through a map of the bytes that reads none of them.
+    // Asks the file system (SEEK_DATA, SEEK_HOLE); one that cannot tell answers that all is data.
+    Extent dataExtent(int no, std::int64_t offset) override;
+    // Asks the page cache for a byte of every 2 MiB and the last one, by reads that may not wait for the
+    // disk; a byte in a hole counts as in memory. True where the kernel cannot tell.
     bool inMemory(int no, std::int64_t offset, std::size_t n) override;
 
 private:

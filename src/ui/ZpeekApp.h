@@ -67,7 +67,7 @@ private:
     QtHelpEnvironment m_helpEnv;
     frmEditor m_window;
     std::unique_ptr<CommonDialog> m_dialog;
-    ChmHelpViewer m_help{&m_window};
+    ChmHelpViewer m_help{&m_window, m_messages};
     RecentFiles m_recent{m_store, m_window};
     zPeek m_viewer{m_window, m_files, m_messages, m_pump, *this};
     FileCommands m_fileCommands;

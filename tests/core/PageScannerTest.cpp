@@ -15,20 +15,35 @@ namespace {
 constexpr std::size_t kBlock = 1600;
 const auto kNoDeadline = PageScanner::Clock::now() + std::chrono::hours(1);
 
-// The landing page as one thread reading copies finds it; two threads scanning in place must agree.
-std::int64_t scan(const std::string& file, std::int64_t start, SearchKind kind, const std::string& text,
-                  std::size_t block = kBlock) {
+// How a scan reads: threads, bytes read at a time, and the shortest run of zeros the file reports as a
+// hole (0: none).
+struct Setup {
+    unsigned threads;
+    std::size_t chunk;
+    std::int64_t holesFrom;
+};
+
+std::int64_t scanWith(const std::string& file, std::int64_t start, SearchKind kind, const std::string& text,
+                      std::size_t block, Setup setup) {
     MemoryFiles files;
+    files.holesFrom = setup.holesFrom;
     files.add("/f", file);
     files.open(1, "/f");
-    std::int64_t pages[2];
-    for (unsigned threads : {1u, 2u}) {
-        PageScanner scanner(block, threads, threads == 2);
-        pages[threads - 1] = scanner.landingPage(files, 1, SearchPattern(kind, text), start,
-                                                 static_cast<std::int64_t>(file.size()), kNoDeadline);
-    }
-    EXPECT_EQ(pages[0], pages[1]) << "two threads in place against one reading copies";
-    return pages[0];
+    PageScanner scanner(block, setup.threads, setup.chunk, 0);
+    return scanner.landingPage(files, 1, SearchPattern(kind, text), start,
+                               static_cast<std::int64_t>(file.size()), kNoDeadline);
+}
+
+// The landing page as one thread reading whole pieces finds it; two threads, chunks smaller than a piece
+// and runs of zeros taken as holes must agree.
+std::int64_t scan(const std::string& file, std::int64_t start, SearchKind kind, const std::string& text,
+                  std::size_t block = kBlock) {
+    const std::int64_t page = scanWith(file, start, kind, text, block, {1, block, 0});
+    for (const Setup setup : {Setup{2, PageScanner::kChunk, 0}, Setup{2, 500, 0}, Setup{2, 333, 1},
+                              Setup{1, 700, 40}, Setup{2, 1024, 400}})
+        EXPECT_EQ(scanWith(file, start, kind, text, block, setup), page)
+            << setup.threads << " threads, chunk " << setup.chunk << ", holes from " << setup.holesFrom;
+    return page;
 }
 
 // Every placement of a match around block boundaries and around the ends of pages,
@@ -122,13 +137,13 @@ TEST(PageScanner, BytesOnTheDiskAreScannedByTheCallingThreadAlone) {
     class SlowFiles : public MemoryFiles {
     public:
         std::set<std::thread::id> threads;
-        InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override {
+        std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
             {
                 std::lock_guard lock(m_seen);
                 threads.insert(std::this_thread::get_id());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return MemoryFiles::scanInPlace(no, offset, n, scan);
+            return MemoryFiles::read(no, offset, buf, n);
         }
 
     private:
@@ -142,7 +157,7 @@ TEST(PageScanner, BytesOnTheDiskAreScannedByTheCallingThreadAlone) {
         files.resident = resident;
         files.add("/f", file);
         files.open(1, "/f");
-        PageScanner scanner(kBlock, 2, true);
+        PageScanner scanner(kBlock, 2);
         EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, "end"), 700,
                                       static_cast<std::int64_t>(file.size()), kNoDeadline),
                   referenceWalk(file, 700, SearchKind::Ascii, "end").pageStart);
@@ -151,6 +166,64 @@ TEST(PageScanner, BytesOnTheDiskAreScannedByTheCallingThreadAlone) {
             EXPECT_TRUE(files.threads.count(std::this_thread::get_id()));
         }
     }
+}
+
+// A hole is zeros: whether a text can match there is worked out without reading it, and the landing is
+// the walk's whether the match lies before, inside, across the edges of or after a long hole.
+TEST(PageScanner, HolesAreNotReadAndLandWhereTheWalkDoes) {
+    struct Case {
+        const char* name;
+        SearchKind kind;
+        std::string text;
+        std::string put;  // bytes put into the file
+        std::size_t at;   // where, or npos for nowhere
+    };
+    const std::size_t npos = std::string::npos;
+    // The file: data, a hole of 60,000 bytes from 5,000, data, a hole of 30,000 to the end but for 3 bytes.
+    const std::size_t holeFrom = 5000, holeTo = 65000, tailFrom = 70000, size = 100000;
+    const Case cases[] = {
+        {"absent text", SearchKind::Ascii, "zq!", "", npos},
+        {"in the data after the first hole", SearchKind::Ascii, "zq!", "zq!", 66000},
+        {"in the last data", SearchKind::Ascii, "zq!", "zq!", size - 3},
+        {"spaces match zeros at the hole's start", SearchKind::Ascii, "  ", "", npos},
+        {"a long run of spaces", SearchKind::Ascii, std::string(300, ' '), "", npos},
+        {"zero digits from the second digit", SearchKind::Hex, "000", "", npos},
+        {"across the hole's end", SearchKind::Ascii, std::string(5, ' ') + "zq", "zq", holeTo},
+        {"hex across the hole's start", SearchKind::Hex, "7a0000", "z", holeFrom - 1},
+        {"hex absent", SearchKind::Hex, "7a7b", "", npos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file(size, '.');
+        std::fill(file.begin() + holeFrom, file.begin() + holeTo, '\0');
+        std::fill(file.begin() + tailFrom, file.end() - 3, '\0');
+        if (c.at != npos) file.replace(c.at, c.put.size(), c.put);
+        for (const unsigned threads : {1u, 2u}) {
+            MemoryFiles files;
+            files.holesFrom = 1000;
+            files.add("/f", file);
+            files.open(1, "/f");
+            PageScanner scanner(8192, threads);
+            EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(c.kind, c.text), 700,
+                                          static_cast<std::int64_t>(size), kNoDeadline),
+                      referenceWalk(file, 700, c.kind, c.text).pageStart);
+            // The data and the zeros at the holes' edges: far less than the 90,000 bytes of holes.
+            EXPECT_LT(files.bytesRead.load(), 20000);
+        }
+    }
+}
+
+// A file that shrinks during the scan ends it where a read meets the end, even in a hole.
+TEST(PageScanner, AFileCutShortInAHoleEndsWhereTheReadsEnd) {
+    std::string file(50000, '\0');
+    MemoryFiles files;
+    files.holesFrom = 1000;
+    auto bytes = files.add("/f", file);
+    files.open(1, "/f");
+    bytes->resize(20000);  // the length told below is the one before
+    PageScanner scanner(4096, 1);
+    EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, "x"), 700, 50000, kNoDeadline),
+              referenceWalk(std::string(20000, '\0'), 700, SearchKind::Ascii, "x").pageStart);
 }
 
 }  // namespace

@@ -216,8 +216,9 @@ struct Outcome {
 };
 
 Outcome runSearch(const std::string& file, double readPos, const std::string& text, SearchKind kind,
-                  SearchPacing pacing) {
+                  SearchPacing pacing, std::int64_t holesFrom = 0) {
     Searching v(file, text, pacing);
+    v.files.holesFrom = holesFrom;
     v.st().ReadPos = readPos;
     v.z.ReadPage();
     v.z.ShowPage();
@@ -235,6 +236,12 @@ std::string randomFile(std::mt19937& rng, std::size_t length) {
     std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1), any(0, 255),
         coin(0, 9);
     for (char& c : s) c = coin(rng) == 0 ? static_cast<char>(any(rng)) : alphabet[pick(rng)];
+    // Now and then a long run of zeros, which a file with holes reports as one.
+    if (length > 4000 && coin(rng) < 3) {
+        std::uniform_int_distribution<std::size_t> from(0, length - 1), run(100, length / 2);
+        const std::size_t at = from(rng);
+        std::fill_n(s.begin() + static_cast<std::ptrdiff_t>(at), std::min(run(rng), length - at), '\0');
+    }
     return s;
 }
 
@@ -283,13 +290,16 @@ TEST(SearchDifferential, FastScanLandsWhereThePageWalkStops) {
         const Outcome walk = runSearch(file, readPos, text, kind, kEveryPage);
         using std::chrono::hours, std::chrono::milliseconds;
         // One piece for the whole file, many small pieces, and a pause after every round of pieces; two
-        // pieces at a time read in place, and one at a time read as copies.
-        for (const SearchPacing pacing :
-             {SearchPacing{false, hours(1)}, SearchPacing{false, hours(1), 3200},
-              SearchPacing{false, milliseconds(0), 3200}, SearchPacing{false, hours(1), 3200, 1, false},
-              SearchPacing{false, milliseconds(0), 3200, 1, false}})
-            EXPECT_EQ(runSearch(file, readPos, text, kind, pacing), walk)
-                << "piece " << pacing.scanBlock << " threads " << pacing.threads;
+        // pieces at a time and one, reads smaller than a piece; runs of zeros taken as holes.
+        for (const std::int64_t holes : {0, 64})
+            for (const SearchPacing pacing :
+                 {SearchPacing{false, hours(1)}, SearchPacing{false, hours(1), 3200},
+                  SearchPacing{false, milliseconds(0), 3200}, SearchPacing{false, hours(1), 3200, 1},
+                  SearchPacing{false, milliseconds(0), 3200, 1, true, 700},
+                  SearchPacing{false, hours(1), 20000, 2, true, 1000}})
+                EXPECT_EQ(runSearch(file, readPos, text, kind, pacing, holes), walk)
+                    << "piece " << pacing.scanBlock << " threads " << pacing.threads << " chunk "
+                    << pacing.readChunk << " holes from " << holes;
 
         const WalkOutcome ref =
             referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);

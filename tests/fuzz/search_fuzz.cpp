@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "PageScanner.h"
 #include "ReferenceWalk.h"
 #include "Viewer.h"
 
@@ -52,9 +53,10 @@ struct Outcome {
 };
 
 Outcome search(const std::string& file, double readPos, const std::string& text, SearchKind kind,
-               SearchPacing pacing, bool resident = true) {
+               SearchPacing pacing, bool resident = true, std::int64_t holesFrom = 0) {
     Viewer v;
     v.files.resident = resident;
+    v.files.holesFrom = holesFrom;
     v.z.setPacing(pacing);
     v.open(file);
     v.surface.texts[Element::Locate] = text;
@@ -98,11 +100,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome walk = search(file, readPos, text, kind, SearchPacing{true});
     using std::chrono::hours;
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}) == walk, "fast scan = walk");
-    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, false}) == walk,
-          "copying scan = walk");
+    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, true, 300}) == walk,
+          "one thread, small reads = walk");
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}, false) == walk,
           "scan of a file on the disk = walk");
-    const auto ref = referenceWalk(file, std::max<std::int64_t>(1, std::llround(readPos)), kind, text);
+    const std::int64_t holes = 1 + (flags >> 1) % 64;
+    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}, true, holes) == walk,
+          "scan of a file with holes = walk");
+    const auto start = std::max<std::int64_t>(1, std::llround(readPos));
+    const auto ref = referenceWalk(file, start, kind, text);
     check(ref.foundPos == walk.foundPos, "walk = reference walk");
+    // The scan alone, with holes edged as narrowly as the walk allows, so that small files skip too.
+    MemoryFiles files;
+    files.holesFrom = holes;
+    files.add("/f", file);
+    files.open(1, "/f");
+    PageScanner scanner(1600, 2, 200, 0);
+    const auto length = static_cast<std::int64_t>(file.size());
+    if (start <= length)
+        check(scanner.landingPage(files, 1, SearchPattern(kind, text), start, length,
+                                  PageScanner::Clock::now() + hours(1)) == ref.pageStart,
+              "scan with holes skipped = reference walk");
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -223,28 +224,6 @@ TEST_F(PosixFiles, APseudoFileOfSizeZeroShowsItsContentAndNothingHangs) {
     EXPECT_EQ(surface.text(Element::ByteOffset), "EOF");
 }
 
-TEST_F(PosixFiles, ATruncationUnderAScanInPlaceIsLostNotACrash) {
-    const auto p = make("shrinks", std::string(1 << 20, 's'));
-    table.open(1, p);
-    const int fd = ::open(p.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    bool pastTheEnd = false;
-    const auto lost = table.scanInPlace(1, 4096, (1 << 20) - 4096, [&](const std::uint8_t* bytes) {
-        EXPECT_EQ(bytes[0], 's');
-        ASSERT_EQ(::ftruncate(fd, 8192), 0);
-        const volatile std::uint8_t gone = bytes[512 * 1024];  // a page no longer in the file
-        pastTheEnd = gone == 's' || gone != 's';
-    });
-    EXPECT_EQ(lost, FileHandles::InPlace::Lost);
-    EXPECT_FALSE(pastTheEnd);
-    // What is left still scans.
-    std::uint8_t first = 0;
-    EXPECT_EQ(table.scanInPlace(1, 0, 8192, [&](const std::uint8_t* bytes) { first = bytes[100]; }),
-              FileHandles::InPlace::Done);
-    EXPECT_EQ(first, 's');
-    ::close(fd);
-}
-
 // Whether the page at offset is in the page cache, asked without reading it from the disk.
 bool cached(int fd, off_t offset) {
     const long page = ::sysconf(_SC_PAGESIZE);
@@ -291,23 +270,54 @@ TEST_F(PosixFiles, AHoleOfASparseFileCountsAsInMemory) {
     ::close(fd);
 }
 
-TEST_F(PosixFiles, ASigbusOutsideAScanStillEndsTheProgram) {
-    const auto p = make("other", std::string(1 << 16, 'o'));
+TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {
+    const std::int64_t size = 8 << 20;
+    const auto p = (dir / "extents").string();
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ASSERT_EQ(::pwrite(fd, "data", 4, 4 << 20), 4);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    if (::lseek(fd, 0, SEEK_DATA) == 0) GTEST_SKIP() << "this file system shows no holes";
     table.open(1, p);
-    table.scanInPlace(1, 0, 4096, [](const std::uint8_t*) {});  // the handler is in place now
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            const int fd = ::open(p.c_str(), O_RDWR);
-            auto* map =
-                static_cast<volatile std::uint8_t*>(::mmap(nullptr, 1 << 16, PROT_READ, MAP_SHARED, fd, 0));
-            [[maybe_unused]] const int cut = ::ftruncate(fd, 0);
-            std::printf("%d\n", map[40000]);
-        },
-        "");
+    const auto first = table.dataExtent(1, 0);  // a hole, then the block that holds "data"
+    EXPECT_GT(first.dataFrom, 0);
+    EXPECT_LE(first.dataFrom, 4 << 20);
+    EXPECT_GT(first.dataTo, 4 << 20);
+    EXPECT_LT(first.dataTo, size);
+    EXPECT_EQ(table.dataExtent(1, first.dataTo).dataFrom, INT64_MAX);  // only a hole after it
+    EXPECT_EQ(table.dataExtent(1, size + 100).dataFrom, INT64_MAX);
+    ::close(fd);
 }
 
-// A thread truncates the file at a random moment while a two-thread search in place runs, again and
+// Reading a hole of a tmpfs file through a shared map allocates a page of memory for it; viewing and
+// searching must allocate nothing in any file system.
+TEST_F(PosixFiles, SearchingASparseFileOnATmpfsAllocatesNothing) {
+    const std::filesystem::path shm = "/dev/shm";
+    if (!std::filesystem::is_directory(shm) || ::access(shm.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no /dev/shm here";
+    const auto p = (shm / ("zpeek-sparse-" + std::to_string(::getpid()))).string();
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);
+    PosixFileTable files;
+    files.open(1, p);
+    for (const auto kind : {SearchKind::Ascii, SearchKind::Hex}) {
+        PageScanner scanner(4 << 20, 2);
+        EXPECT_EQ(scanner.landingPage(files, 1, SearchPattern(kind, "4e4f54"), 1, 64 << 20,
+                                      PageScanner::Clock::now() + std::chrono::hours(1)),
+                  ((64 << 20) - 800 + 698) / 699 * 699 + 1);
+    }
+    std::uint8_t page[800];
+    EXPECT_EQ(files.read(1, 32 << 20, page, sizeof page), sizeof page);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_blocks, 0);
+    ::close(fd);
+    ::unlink(p.c_str());
+}
+
+// A thread truncates the file at a random moment while a two-thread search runs, again and
 // again: the program never dies, and the search lands on a page of the walk between the one that
 // reaches the new end and the marker's: the marker's when it was found first, else where the scan
 // stood when it met the end, as the page walk, reading on from where it is, meets it.
@@ -319,19 +329,34 @@ TEST_F(PosixFiles, ASearchWhileTheFileIsTruncatedLandsOnWhatIsLeft) {
     ASSERT_GE(fd, 0);
     std::mt19937 rng(11);
     int landedShort = 0;
+    const std::string data(kSize, 'r');
+    std::int64_t cut = 0;
     for (int round = 0; round < 60; ++round) {
-        ASSERT_EQ(::ftruncate(fd, kSize), 0);
+        // Odd rounds regrow the file as a hole, which the scan does not read; even ones write data again.
+        if (round % 2) {
+            ASSERT_EQ(::ftruncate(fd, kSize), 0);
+        } else {
+            ASSERT_EQ(::pwrite(fd, data.data() + cut, kSize - cut, cut), static_cast<ssize_t>(kSize - cut));
+        }
         ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), kSize - 100),
                   static_cast<ssize_t>(marker.size()));
-        const std::int64_t cut = std::uniform_int_distribution<std::int64_t>(1000, kSize - 200)(rng);
-        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
-        PosixFileTable files;
+        cut = std::uniform_int_distribution<std::int64_t>(1000, kSize - 200)(rng);
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1200)(rng));
+        // The cut is timed from the scan's first read, so that it comes while the scan runs.
+        struct Table : PosixFileTable {
+            std::atomic<bool> reading = false;
+            std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+                reading = true;
+                return PosixFileTable::read(no, offset, buf, n);
+            }
+        } files;
         files.open(1, p);
         std::thread cutter([&] {
+            while (!files.reading) std::this_thread::yield();
             std::this_thread::sleep_for(delay);
             [[maybe_unused]] const int r = ::ftruncate(fd, cut);
         });
-        PageScanner scanner(1 << 20, 2, true);
+        PageScanner scanner(1 << 20, 2);
         const auto page = scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, marker), 1, kSize,
                                               PageScanner::Clock::now() + std::chrono::hours(1));
         cutter.join();

@@ -49,24 +49,44 @@ public:
         if (offset >= static_cast<std::int64_t>(f.size())) return 0;
         const std::size_t got = std::min(n, f.size() - static_cast<std::size_t>(offset));
         std::memcpy(buf, f.data() + offset, got);
+        bytesRead += got;
         return got;
     }
+    std::atomic<std::int64_t> bytesRead = 0;
     std::int64_t length(int no) override {
         const auto real = static_cast<std::int64_t>(file(no).size());
         return reportedLength >= 0 ? reportedLength : real;
     }
 
-    // The string's bytes in place; bytes past its end (a length reported larger) are Lost, as a map's are.
-    InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) override {
+    // When above 0, every run of at least this many zero bytes is a hole of the file, as SEEK_DATA and
+    // SEEK_HOLE would report it.
+    std::int64_t holesFrom = 0;
+    Extent dataExtent(int no, std::int64_t offset) override {
         const std::string& f = file(no);
-        countRead();
-        if (offset < 0) throw FileError("negative offset");
-        if (static_cast<std::size_t>(offset) + n > f.size()) return InPlace::Lost;
-        scan(reinterpret_cast<const std::uint8_t*>(f.data()) + offset);
-        ++inPlaceScans;
-        return InPlace::Done;
+        const auto n = static_cast<std::int64_t>(f.size());
+        if (holesFrom <= 0) return {offset, INT64_MAX};
+        if (offset >= n) return {INT64_MAX, INT64_MAX};
+        // The zero run that holds i, as [from, to).
+        auto run = [&](std::int64_t i) {
+            std::int64_t from = i, to = i;
+            while (from > 0 && f[static_cast<std::size_t>(from - 1)] == 0) --from;
+            while (to < n && f[static_cast<std::size_t>(to)] == 0) ++to;
+            return std::pair{from, to};
+        };
+        std::int64_t data = offset;
+        if (f[static_cast<std::size_t>(offset)] == 0) {
+            const auto [from, to] = run(offset);
+            if (to - from >= holesFrom) data = to == n ? INT64_MAX : to;
+        }
+        if (data == INT64_MAX) return {data, data};
+        for (std::int64_t i = data; i < n; ++i) {
+            if (f[static_cast<std::size_t>(i)] != 0) continue;
+            const auto [from, to] = run(i);
+            if (to - from >= holesFrom) return {data, from};
+            i = to;
+        }
+        return {data, n};
     }
-    std::atomic<int> inPlaceScans = 0;
     bool inMemory(int no, std::int64_t, std::size_t) override {
         file(no);
         return resident;

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -185,11 +188,51 @@ TEST_F(Behaviour, HelpShowsTheDefaultTopicAndFollowsLinks) {
     EXPECT_EQ(help->documentTitle(), "Zpeek Help");
 }
 
-TEST_F(Behaviour, HelpWithoutTheFileShowsNothing) {
-    QDir::setCurrent(dir.path());
+TEST_F(Behaviour, EscapeClosesTheHelpWindow) {
+    QDir::setCurrent(ZPEEK_BIN_DIR);
     action("mnuXhelp")->trigger();
-    EXPECT_EQ(app->help().window(), nullptr);
-    EXPECT_TRUE(modals.seen.empty());
+    QPointer<HelpWindow> help = app->help().window();
+    ASSERT_NE(help, nullptr);
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTest::qWait(10);
+    EXPECT_TRUE(help.isNull() || !help->isVisible());
+}
+
+// F1 with no help file, or something that is no help file, shows a message naming the file; a FIFO
+// does not block the window, and a file the help library faults on does not take the program down.
+TEST_F(Behaviour, HelpWithoutAReadableFileSaysSo) {
+    QFile good(QString(ZPEEK_BIN_DIR) + "/ZPEEK.chm");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray damaged = good.readAll();
+    damaged.replace(damaged.indexOf("LZXC") + 4, 4, QByteArray(4, '\xff'));
+    const QString chm = dir.path() + "/ZPEEK.chm";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"missing", [] {}, "is missing."},
+        {"empty", [&] { makeFile("ZPEEK.chm", ""); }, "cannot be read as a help file."},
+        {"random bytes", [&] { makeFile("ZPEEK.chm", std::string(5000, '\x9c')); },
+         "cannot be read as a help file."},
+        {"a directory", [&] { QDir(dir.path()).mkdir("ZPEEK.chm"); }, "cannot be read as a help file."},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(chm).constData(), 0600), 0); },
+         "cannot be read as a help file."},
+        {"damaged", [&] { makeFile("ZPEEK.chm", damaged.toStdString()); }, "cannot be read as a help file."},
+    };
+    QDir::setCurrent(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(chm);
+        QDir(dir.path()).rmdir("ZPEEK.chm");
+        c.make();
+        modals.seen.clear();
+        action("mnuXhelp")->trigger();
+        EXPECT_EQ(app->help().window(), nullptr);
+        ASSERT_EQ(modals.seen.size(), 1u);
+        EXPECT_EQ(modals.seen[0].title, "ZPEEK");
+        EXPECT_EQ(modals.seen[0].text, "The help file " + chm + " " + c.says);
+    }
 }
 
 }  // namespace
