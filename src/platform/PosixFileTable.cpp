@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace zpeek {
@@ -15,10 +16,52 @@ namespace {
     throw FileError(what + ": " + std::strerror(errno));
 }
 
+// An O_PATH descriptor of rel under the folder base, walked a stretch of folders at a time where rel is
+// longer than the kernel takes in one name.
+int openUnder(int base, std::string rel) {
+    int owned = -1;
+    while (rel.size() >= PATH_MAX) {
+        const auto cut = rel.rfind('/', PATH_MAX - 1);
+        if (cut == std::string::npos || cut == 0) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        const int dir = ::openat(base, rel.substr(0, cut).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (owned >= 0) ::close(owned);
+        if (dir < 0) return -1;
+        owned = base = dir;
+        rel.erase(0, cut + 1);
+    }
+    const int f = rel.size() < PATH_MAX ? ::openat(base, rel.c_str(), O_PATH | O_CLOEXEC) : -1;
+    const int saved = errno;
+    if (owned >= 0) ::close(owned);
+    errno = saved;
+    return f;
+}
+
 }  // namespace
 
 PosixFileTable::~PosixFileTable() {
     for (int no = 1; no < static_cast<int>(m_fds.size()); ++no) close(no);
+    if (m_startFd >= 0) ::close(m_startFd);
+}
+
+void PosixFileTable::setStartFolder(const std::string& name, int folderFd) {
+    if (m_startFd >= 0) ::close(m_startFd);
+    m_startName = name;
+    while (m_startName.size() > 1 && m_startName.back() == '/') m_startName.pop_back();
+    m_startFd = folderFd;
+}
+
+int PosixFileTable::openPathOnly(const std::string& path) const {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string prefix = m_startName == "/" ? m_startName : m_startName + "/";
+    if (m_startFd >= 0 && !m_startName.empty() && path.size() > prefix.size() && path.starts_with(prefix))
+        return openUnder(m_startFd, path.substr(prefix.size()));
+    return openUnder(AT_FDCWD, path);
 }
 
 int PosixFileTable::freeHandle() {
@@ -31,7 +74,7 @@ void PosixFileTable::open(int no, const std::string& path) {
     if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] >= 0) throw FileError("bad file handle");
     // An O_PATH descriptor names the object without opening it, so a FIFO's writer, a terminal or a
     // serial line sees nothing of a refusal.
-    const int pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    const int pathFd = openPathOnly(path);
     if (pathFd < 0) fail("open " + path);
     struct stat st {};
     if (::fstat(pathFd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {

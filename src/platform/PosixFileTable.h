@@ -18,6 +18,10 @@ public:
     PosixFileTable(const PosixFileTable&) = delete;
     PosixFileTable& operator=(const PosixFileTable&) = delete;
 
+    // Paths under name (the folder the program was started from, as a path) open relative to folderFd,
+    // a descriptor of that folder, so that they open whatever their joined length. Takes folderFd over.
+    void setStartFolder(const std::string& name, int folderFd);
+
     int freeHandle() override;
     void open(int no, const std::string& path) override;
     void close(int no) override;
@@ -31,9 +35,12 @@ public:
 
 private:
     int fd(int no) const;
+    int openPathOnly(const std::string& path) const;
     static int reopenForReading(int pathFd, const std::string& path, const struct stat& checked);
 
     std::array<int, 256> m_fds;  // index 0 unused
+    std::string m_startName;
+    int m_startFd = -1;
 };
 
 }  // namespace zpeek

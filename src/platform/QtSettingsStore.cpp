@@ -1,6 +1,8 @@
 #include "QtSettingsStore.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <cerrno>
+#include <vector>
 
 namespace zpeek {
 namespace {
@@ -39,23 +42,40 @@ bool isUtf8(const std::string& s) {
 
 constexpr int kLockWaitMs = 3000;
 
+// The user's home folder: HOME when it is an absolute path, else the password database's entry; empty
+// when neither names one.
+QString homeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (QDir::isAbsolutePath(home)) return home;
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) {
+        const QString dir = QFile::decodeName(found->pw_dir);
+        if (QDir::isAbsolutePath(dir)) return dir;
+    }
+    return {};
+}
+
 }  // namespace
 
 QString QtSettingsStore::configHome() {
     // The XDG base directory rules: a relative value is invalid and is ignored.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-    return QDir::homePath() + "/.config";
+    const QString home = homeFolder();
+    return home.isEmpty() ? QString() : home + "/.config";
 }
 
 QString QtSettingsStore::fileName(const std::string& app) {
-    return configHome() + "/" + qs(app) + "/" + qs(app) + ".ini";
+    const QString home = configHome();
+    return home.isEmpty() ? QString() : home + "/" + qs(app) + "/" + qs(app) + ".ini";
 }
 
 std::string QtSettingsStore::read(const std::string& app, const std::string& section,
                                   const std::string& key) {
     const QString file = fileName(app);
-    if (!usable(file)) return {};
+    if (file.isEmpty() || !usable(file)) return {};
     const QVariant v = openSettings(file)->value(qs(section) + "/" + qs(key));
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().toStdString();
     if (v.canConvert<QString>()) return v.toString().toStdString();
@@ -65,7 +85,7 @@ std::string QtSettingsStore::read(const std::string& app, const std::string& sec
 void QtSettingsStore::write(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) {
     const QString file = fileName(app);
-    if (!usable(file)) return;
+    if (file.isEmpty() || !usable(file)) return;
     const std::unique_ptr<QSettings> s = openSettings(file);
     const QString name = qs(section) + "/" + qs(key);
     if (isUtf8(value))
@@ -76,6 +96,10 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
 }
 
 void QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {
+    if (fileName(app).isEmpty()) {
+        fn();  // no settings are kept, so there is nothing to guard
+        return;
+    }
     const QString dir = QFileInfo(fileName(app)).absolutePath();
     QDir().mkpath(dir);
     const QString lockPath = dir + "/" + qs(app) + ".update.lock";

@@ -3,13 +3,19 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace zpeek {
 
 std::string startDirectory() {
+    // Any length: the C library walks up a folder name too long for the kernel to give at once.
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        std::string name = cwd;
+        std::free(cwd);
+        return name;
+    }
     std::vector<char> buf(PATH_MAX);
-    if (::getcwd(buf.data(), buf.size())) return buf.data();
     // A deleted folder reads as "/old/path (deleted)" here: a name under it opens nothing, as it should.
     const ssize_t n = ::readlink("/proc/self/cwd", buf.data(), buf.size());
     return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();

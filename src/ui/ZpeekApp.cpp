@@ -6,8 +6,11 @@
 #include <QInputDialog>
 #include <QLocale>
 
+#include <fcntl.h>
+
 #include "Cp437.h"
 #include "QtPagePrinter.h"
+#include "StartPath.h"
 #include "WindowPlacement.h"
 
 namespace zpeek {
@@ -18,7 +21,9 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
       m_dialog(dialog ? std::move(dialog) : std::make_unique<QtCommonDialog>(&m_window)),
       m_fileCommands(
           m_viewer, m_window, *m_dialog, [this] { return printer(); }, [this] { exitNow(); },
-          QFile::encodeName(QDir::currentPath()).toStdString()) {
+          startDirectory()) {
+    // Held open, so that a path under it opens however long it is joined, and after a rename of it.
+    m_files.setStartFolder(startDirectory(), ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     askOffset = [this]() -> std::optional<std::string> {
         bool ok = false;
         const QString text = QInputDialog::getText(&m_window, "Go To",

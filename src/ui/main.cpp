@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "CommandLine.h"
 #include "StartPath.h"
@@ -18,10 +19,23 @@ int main(int argc, char** argv) {
     // Resolved now: start-up makes the program's own folder current.
     const std::string startFile = cl.hasFile ? zpeek::startPath(cl.file, zpeek::startDirectory()) : "";
 
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("zpeek: no display to show the window on (set DISPLAY, or run under xvfb-run).\n", stderr);
+        return 1;
+    }
+    // A display that cannot be reached ends the program with one line, not a core dump.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        if (type != QtFatalMsg) return;
+        std::fputs("zpeek: cannot show the window: no display could be opened.\n", stderr);
+        std::_Exit(1);
+    });
     // The command line is the program's own; Qt is not handed options to interpret.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(nullptr);
     QApplication::setApplicationName("Zpeek");
     QGuiApplication::setDesktopFileName("io.github.zpeek.zpeek");
     zpeek::ZpeekApp zpeekApp;

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -268,6 +270,50 @@ TEST_F(PosixFiles, AHoleOfASparseFileCountsAsInMemory) {
     EXPECT_TRUE(table.inMemory(1, 0, 4 << 20));  // all hole
     EXPECT_FALSE(table.inMemory(1, 0, size));    // the data at the end is on the disk
     ::close(fd);
+}
+
+// Paths longer than the kernel takes at once open, walked a stretch at a time, and paths under the start
+// folder open through its descriptor, however long the two are joined.
+TEST_F(PosixFiles, LongPathsOpenWhateverTheirLength) {
+    // Folders of 200 characters, 12 deep under dir and 12 deeper below that: together past PATH_MAX.
+    const std::string part(200, 'p');
+    std::string outer = dir.string(), inner;
+    int at = ::open(dir.c_str(), O_PATH | O_DIRECTORY);
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(::mkdirat(at, part.c_str(), 0755), 0);
+        const int next = ::openat(at, part.c_str(), O_PATH | O_DIRECTORY);
+        ::close(at);
+        at = next;
+        ASSERT_GE(at, 0);
+        (i < 12 ? outer : inner) += (i < 12 || i > 12 ? "/" : "") + part;
+    }
+    const int file = ::openat(at, "deep.bin", O_CREAT | O_WRONLY, 0644);
+    ASSERT_EQ(::write(file, "deep bytes", 10), 10);
+    ::close(file);
+    ::close(at);
+    const std::string whole = outer + "/" + inner;
+    ASSERT_GT(whole.size(), static_cast<std::size_t>(PATH_MAX));
+    const struct {
+        const char* name;
+        std::string startFolder;  // empty: none set
+        std::string path;
+    } cases[] = {
+        {"an absolute path", "", whole + "/deep.bin"},
+        {"under a long start folder", outer, outer + "/" + inner + "/deep.bin"},
+        {"a short start folder, a long rest", dir.string(), whole + "/deep.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosixFileTable files;
+        if (!c.startFolder.empty())
+            files.setStartFolder(c.startFolder, ::open(std::filesystem::path(c.startFolder).c_str(),
+                                                       O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_NO_THROW(files.open(1, c.path));
+        std::uint8_t buf[16];
+        EXPECT_EQ(files.read(1, 0, buf, sizeof buf), 10u);
+    }
+    // rm walks the tree through descriptors, as the paths are too long to name it.
+    EXPECT_EQ(std::system(("rm -rf '" + (dir / part).string() + "'").c_str()), 0);
 }
 
 TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,6 +223,23 @@ TEST_F(RecentFilesOnDisk, ARelativeConfigHomeIsIgnored) {
         EXPECT_EQ(list()[0], "/from/relative");
     }
     qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldXdg);
+}
+
+// Without a usable HOME the settings go to the home folder the password database names, never to "/".
+TEST_F(RecentFilesOnDisk, WithoutAUsableHomeThePasswordDatabaseNamesIt) {
+    const passwd* user = ::getpwuid(::getuid());
+    if (!user || !user->pw_dir || user->pw_dir[0] != '/') GTEST_SKIP() << "no home folder in the database";
+    const QString expected = QFile::decodeName(user->pw_dir) + "/.config";
+    const QByteArray oldHome = qgetenv("HOME"), oldXdg = qgetenv("XDG_CONFIG_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home ? home : "unset");
+        home ? qputenv("HOME", home) : qunsetenv("HOME");
+        EXPECT_EQ(QtSettingsStore::configHome(), expected);
+    }
+    hadHome ? qputenv("HOME", oldHome) : qunsetenv("HOME");
     qputenv("XDG_CONFIG_HOME", oldXdg);
 }
 

@@ -27,11 +27,12 @@ struct Finished {
     QString out, err;
 };
 
-// Runs the program to its end with no display at all.
-Finished runWithoutDisplay(const QStringList& args) {
+// Runs the program to its end with no display at all, or with the display named one nobody serves.
+Finished runWithoutDisplay(const QStringList& args, const QString& display = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(var);
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
     p.setProcessEnvironment(env);
     p.start(kProgram, args);
     EXPECT_TRUE(p.waitForFinished(20000));
@@ -65,6 +66,22 @@ TEST(CommandLine, OptionsAreAnsweredWithoutADisplay) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(*c.out ? r.out.contains(c.out) : r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+}
+
+// Showing a file needs a display: without one the program says so in a line and ends with 1, no core.
+TEST(CommandLine, WithoutADisplayAFileGetsOneLineAndStatusOne) {
+    QTemporaryDir dir;
+    QFile f(dir.path() + "/data.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("bytes");
+    f.close();
+    for (const QString display : {QString(), QString(":7319")}) {
+        SCOPED_TRACE(display.toStdString());
+        const Finished r = runWithoutDisplay({f.fileName()}, display);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("zpeek: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("display")) << r.err.toStdString();
     }
 }
 
