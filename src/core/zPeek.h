@@ -81,14 +81,16 @@ public:
     // Lines both bars up with ReadPos after a search; does nothing without a file.
     void SyncScrollBars();
 
-    // Locate commands. They do nothing until a file is open; a file error ends them quietly.
+    // Locate commands. They do nothing until a file is open; a file error ends them quietly. A search
+    // during whose pause another file was opened ends at once, leaving the new file's display alone.
     void mnuAscii();
     void mnuHex();
     void mnuNext();
     void mnuStop();
     // Go To: shows the page that starts at the 1-based offset text names (see parseOffset) and lines
-    // both bars up with it as a search does. An offset that is not one, or lies outside the file, gets a
-    // message instead; nothing happens without a file, and a file error ends it quietly.
+    // both bars up with it as a search does. A running search is stopped first, as Stop does. An offset
+    // that is not one, or lies outside the file, gets a message instead; nothing happens without a file,
+    // and a file error ends it quietly.
     void GoTo(const std::string& text);
     // Ends every running search at its next test, for when the program itself is ending.
     void stopSearches() { m_state.SearchMode = 0; }
@@ -126,6 +128,8 @@ private:
     std::size_t m_pageBytes = 0;  // bytes the latest page read got
     bool m_shortRead = false;     // it got fewer than the file's length said were there
     std::string m_sep = ",";
+    std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
+    int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;
 };
 

@@ -12,6 +12,8 @@ const std::string kGoToTitle = "Go To";
 void zPeek::GoTo(const std::string& text) {
     guarded([&] {
         if (m_state.FileNo <= 0) return;
+        // Go To is a command of its own: a search running around it would carry on from its page.
+        if (m_searches > 0) mnuStop();
         const auto offset = parseOffset(text, m_sep);
         if (!offset) {
             m_messages.show("\"" + text +

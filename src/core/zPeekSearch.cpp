@@ -62,9 +62,20 @@ void zPeek::search(SearchKind kind) {
     s.FoundPos = 0;
     s.SearchMode = kind == SearchKind::Ascii ? kModeAscii : kModeHex;
     s.FindText = m_surface.text(Element::Locate);
+    const std::uint64_t opens = m_opens;
     {
         HourglassScope hourglass(m_surface);
-        searchLoop(kind);
+        ++m_searches;
+        try {
+            searchLoop(kind);
+        } catch (...) {
+            --m_searches;
+            throw;
+        }
+        --m_searches;
+        // Another file opened in a pause has been shown as opening it shows it; nothing of this
+        // search belongs on it.
+        if (m_opens != opens) return;
         highlight(kind);
     }
     SyncScrollBars();

@@ -100,6 +100,59 @@ TEST_F(Behaviour, StopFromTheMenuDuringASearch) {
     EXPECT_NE(label(Element::ByteOffset), "EOF");
 }
 
+// A file opened in a search's pause, here inside a Hex search nested in an Ascii one, ends both at once:
+// the new file's first page, length and pointer stay as opening it made them.
+TEST_F(Behaviour, AFileOpenedDuringNestedSearchesEndsThemWithoutTouchingIt) {
+    app->viewer().setPacing(SearchPacing{true});
+    app->fileCommands().openPath(makeFile("big", std::string(300000, '.')));
+    const std::string small = makeFile("small", std::string(3000, 's'));
+    dialog->files.push_back(small);
+    setLocate("absent");
+    // A timer does not fire inside its own handler, so the open comes from a second one.
+    int outerPauses = 0, innerPauses = 0;
+    QTimer outer, inner;
+    QObject::connect(&inner, &QTimer::timeout, [&] {
+        if (++innerPauses == 3) app->window().fileItem(0)->trigger();
+    });
+    QObject::connect(&outer, &QTimer::timeout, [&] {
+        if (++outerPauses != 3) return;
+        inner.start(0);
+        action("mnuHex")->trigger();
+    });
+    outer.start(0);
+    action("mnuAscii")->trigger();
+    outer.stop();
+    inner.stop();
+    EXPECT_GE(innerPauses, 3);
+    EXPECT_EQ(app->window().windowTitle().toStdString(), "Zpeek V2007 - " + small);
+    EXPECT_EQ(label(Element::LOFile), "3,000");
+    EXPECT_EQ(label(Element::ByteOffset), "800");
+    EXPECT_EQ(row(1)->text(), QString(100, 's'));
+    EXPECT_FALSE(row(1)->hasSelectedText());
+    EXPECT_EQ(app->window().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(app->viewer().state().SearchMode, 0);
+}
+
+// Go To during a search stops it, as Stop does, and then shows the page asked for.
+TEST_F(Behaviour, GoToDuringASearchStopsItAndGoesThere) {
+    app->viewer().setPacing(SearchPacing{true});
+    app->fileCommands().openPath(makeFile("big", std::string(300000, '.')));
+    setLocate("absent");
+    app->askOffset = [] { return std::optional<std::string>("0x10000"); };
+    int pauses = 0;
+    QTimer actor;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+        if (++pauses == 3) app->window().action("mnuGoTo")->trigger();
+    });
+    actor.start(0);
+    action("mnuAscii")->trigger();
+    actor.stop();
+    EXPECT_EQ(app->viewer().state().SearchMode, 0);
+    EXPECT_EQ(app->viewer().state().ReadPos, 65536.0);
+    EXPECT_EQ(label(Element::ByteOffset), "66,335");
+    EXPECT_EQ(label(Element::LOFile), "0");  // the stopped search's own result
+}
+
 TEST_F(Behaviour, AboutShowsItsTextAndEnterOrEscCloseIt) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         modals.onModal = [&](QWidget* w) {
