@@ -387,25 +387,33 @@ TEST_F(PosixFiles, ASearchWhileTheFileIsTruncatedLandsOnWhatIsLeft) {
         ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), kSize - 100),
                   static_cast<ssize_t>(marker.size()));
         cut = std::uniform_int_distribution<std::int64_t>(1000, kSize - 200)(rng);
-        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1200)(rng));
-        // The cut is timed from the scan's first read, so that it comes while the scan runs.
+        // The cut comes at a random call the scan makes of the file, from the thread that makes it, so
+        // that it falls while the scan runs however busy the machine is; the other thread races it.
         struct Table : PosixFileTable {
-            std::atomic<bool> reading = false;
+            std::atomic<int> calls = 0;
+            int cutAt = 0, fd = -1;
+            std::int64_t cut = 0;
+            void maybeCut() {
+                if (++calls == cutAt) [[maybe_unused]]
+                    const int r = ::ftruncate(fd, cut);
+            }
             std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
-                reading = true;
+                maybeCut();
                 return PosixFileTable::read(no, offset, buf, n);
             }
+            Extent dataExtent(int no, std::int64_t offset) override {
+                maybeCut();
+                return PosixFileTable::dataExtent(no, offset);
+            }
         } files;
+        files.fd = fd;
+        files.cut = cut;
+        files.cutAt = std::uniform_int_distribution<int>(1, round % 2 ? 3 : 60)(rng);
         files.open(1, p);
-        std::thread cutter([&] {
-            while (!files.reading) std::this_thread::yield();
-            std::this_thread::sleep_for(delay);
-            [[maybe_unused]] const int r = ::ftruncate(fd, cut);
-        });
         PageScanner scanner(1 << 20, 2);
         const auto page = scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, marker), 1, kSize,
                                               PageScanner::Clock::now() + std::chrono::hours(1));
-        cutter.join();
+        if (files.calls < files.cutAt) ASSERT_EQ(::ftruncate(fd, cut), 0);
         const std::int64_t markerPage = (kSize - 100 + marker.size() - 800 + 698) / 699 * 699 + 1;
         const std::int64_t endPage = std::max<std::int64_t>(0, (cut - 800 + 698) / 699) * 699 + 1;
         EXPECT_EQ((page - 1) % 699, 0) << "round " << round;
