@@ -45,6 +45,7 @@ void zPeek::ReadPage() {
     const std::size_t n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
     std::fill(s.PageBuf.begin() + static_cast<std::ptrdiff_t>(n), s.PageBuf.end(), 0);
     m_pageBytes = n;
+    m_pageStart = start;
     m_shortRead = false;
     m_lastPos = start + kPageSize - 1;
     if (n < static_cast<std::size_t>(kPageSize)) {

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FileHandles.h"
 #include "SearchPattern.h"
@@ -94,6 +96,27 @@ public:
     void GoTo(const std::string& text);
     // Ends every running search at its next test, for when the program itself is ending.
     void stopSearches() { m_state.SearchMode = 0; }
+    // Whether a search is running (this call comes from one of its pauses).
+    bool searching() const { return m_searches > 0; }
+    // Who is told how searches go; none by default.
+    void setSearchObserver(SearchObserver* observer) { m_observer = observer; }
+
+    // Paging: one page (800 bytes) on or back, the first page, the last page (the one ending at the end
+    // of the file), and a move by delta bytes (the wheel). Each shows the page and lines both bars up
+    // with it as Go To does, stops a running search first, and never goes before the first page or past
+    // the last one. Nothing happens without a file; a file error ends them quietly.
+    void PageDown() { showNear(m_pageStart + kPageSize); }
+    void PageUp() { showNear(m_pageStart - kPageSize); }
+    void FirstPage() { showNear(1); }
+    void LastPage() { showNear(INT64_MAX); }
+    void moveBy(std::int64_t delta) { showNear(m_pageStart + delta); }
+
+    // The 0-based file offset of byte index (0..799) of the page on view; nothing when no page was read
+    // or the page holds no byte there (past the end of the file).
+    std::optional<std::int64_t> offsetOf(int index) const;
+    // Up to n bytes of the file on view from 0-based offset, read afresh: fewer where the file ends,
+    // none without a file or on a read error.
+    std::vector<std::uint8_t> bytesAt(std::int64_t offset, std::size_t n);
 
 private:
     void blobsProcedure();
@@ -108,6 +131,7 @@ private:
     void highlightRow(int group);
     void showResult(SearchKind kind);
     void readAndShow();
+    void showNear(std::int64_t start);
     std::string_view examinedText(SearchKind kind) const;
     // Runs a command whose file errors end it quietly, so the program goes on.
     template <typename F>
@@ -128,6 +152,8 @@ private:
     std::size_t m_pageBytes = 0;  // bytes the latest page read got
     bool m_shortRead = false;     // it got fewer than the file's length said were there
     std::string m_sep = ",";
+    std::int64_t m_pageStart = 1;  // 1-based start of the latest page read
+    SearchObserver* m_observer = nullptr;
     std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;

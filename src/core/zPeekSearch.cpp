@@ -63,6 +63,7 @@ void zPeek::search(SearchKind kind) {
     s.SearchMode = kind == SearchKind::Ascii ? kModeAscii : kModeHex;
     s.FindText = m_surface.text(Element::Locate);
     const std::uint64_t opens = m_opens;
+    if (m_observer) m_observer->searchStarted(m_pageStart);
     {
         HourglassScope hourglass(m_surface);
         ++m_searches;
@@ -80,6 +81,15 @@ void zPeek::search(SearchKind kind) {
     }
     SyncScrollBars();
     showResult(kind);
+    if (m_observer) {
+        if (s.SearchMode == 0)
+            m_observer->searchEnded(SearchObserver::End::Stopped, std::max<std::int64_t>(0, m_lastPos - 1));
+        else if (s.FoundPos > 0)
+            m_observer->searchEnded(SearchObserver::End::Found,
+                                    m_pageStart - 1 + (s.FoundPos - 1) / (kind == SearchKind::Hex ? 2 : 1));
+        else
+            m_observer->searchEnded(SearchObserver::End::EndOfFile, fileLength());
+    }
 }
 
 std::string_view zPeek::examinedText(SearchKind kind) const {
@@ -107,6 +117,7 @@ void zPeek::searchLoop(SearchKind kind) {
         }
         s.ReadPos = static_cast<double>(next);
         readAndShow();
+        if (m_observer) m_observer->searchProgress(m_lastPos, len);
         m_pump.processEvents();
         deadline = PageScanner::Clock::now() + m_pacing.interval;
     }

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLocale>
+#include <algorithm>
+
+#include "ByteValues.h"
+#include "StatusText.h"
 
 #include <fcntl.h>
 
@@ -48,6 +52,112 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
     m_window.onGoTo = [this] { goTo(); };
     m_window.onClose = [this](int mode) { return EndOnClose(mode); };
     m_window.onDropFile = [this](const std::string& path) { m_fileCommands.openPath(path); };
+    wireStatus();
+}
+
+void ZpeekApp::wireStatus() {
+    m_viewer.setSearchObserver(this);
+    m_window.onPointer = [this](int index) { pointerAt(index); };
+    m_window.onSelect = [this](int index) { select(index); };
+    m_window.onMoveSelection = [this](int delta) { select(std::max(0, m_selected) + delta); };
+    m_window.onWheel = [this](int notches) { m_viewer.moveBy(std::int64_t{3} * kGroupSize * notches); };
+    m_window.onPaging = [this](int which) {
+        if (which == 0) m_viewer.PageDown();
+        if (which == 1) m_viewer.PageUp();
+        if (which == 2) m_viewer.FirstPage();
+        if (which == 3) m_viewer.LastPage();
+    };
+    m_window.onEscape = [this] {
+        if (m_viewer.searching()) m_viewer.mnuStop();
+    };
+    m_window.action("actStopSearch")->setEnabled(false);
+    m_window.onPageShown = [this] {
+        m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+        std::optional<std::int64_t> length;
+        try {
+            if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
+        } catch (const std::exception&) {
+        }
+        m_window.setLengthStatus(QString::fromStdString(lengthStatus(length, separator())));
+        showInspected();
+    };
+    QAction* inspector = m_window.action("mnuInspector");
+    QObject::connect(inspector, &QAction::toggled, &m_window, [this](bool on) { showInspector(on); });
+    QObject::connect(m_window.inspector(), &QDockWidget::visibilityChanged, &m_window,
+                     [this, inspector](bool on) {
+                         // Closed by its own button: the menu item follows, and the choice is kept.
+                         if (!on && !m_window.inspector()->isVisible() && m_window.isVisible())
+                             inspector->setChecked(false);
+                     });
+    m_window.inspector()->onByteOrder = [this] { showInspected(); };
+}
+
+std::string ZpeekApp::separator() const {
+    return cp437Separator(QLocale().groupSeparator());
+}
+
+void ZpeekApp::pointerAt(int index) {
+    const auto offset = index < 0 ? std::nullopt : m_viewer.offsetOf(index);
+    const std::uint8_t value = offset ? m_viewer.state().PageBuf[static_cast<std::size_t>(index)] : 0;
+    // A search's line stays until the pointer names a byte.
+    if (!offset && m_searchShown) return;
+    m_searchShown = false;
+    m_window.setStatus(cp437ToUnicode(pointerStatus(offset, value, separator())));
+}
+
+void ZpeekApp::select(int index) {
+    index = std::clamp(index, 0, kPageSize - 1);
+    // Within the bytes the page holds.
+    while (index > 0 && !m_viewer.offsetOf(index)) --index;
+    if (!m_viewer.offsetOf(index)) return;
+    m_selected = index;
+    m_window.selectByte(index);
+    showInspected();
+}
+
+void ZpeekApp::showInspected() {
+    InspectorPanel* panel = m_window.inspector();
+    if (!panel->isVisible()) return;
+    const auto offset = m_selected < 0 ? std::nullopt : m_viewer.offsetOf(m_selected);
+    if (!offset) {
+        panel->showNothing();
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = m_viewer.bytesAt(*offset, kInspectedBytes);
+    if (bytes.empty()) {
+        panel->showNothing();
+        return;
+    }
+    const std::string heading = pointerStatus(offset, bytes[0], separator());
+    panel->showValues(cp437ToUnicode(heading.substr(0, heading.find(':'))),
+                      inspectBytes(bytes.data(), bytes.size(), panel->bigEndian()));
+}
+
+void ZpeekApp::showInspector(bool shown) {
+    m_window.inspector()->setVisible(shown);
+    m_store.exclusive("ZPEEK", [&] { m_store.write("ZPEEK", "View", "Inspector", shown ? "1" : "0"); });
+    showInspected();
+}
+
+void ZpeekApp::searchStarted(std::int64_t from) {
+    // Esc stops a search only while one runs; otherwise it is the key of whatever has the focus.
+    m_window.action("actStopSearch")->setEnabled(true);
+    m_searchStarted = std::chrono::steady_clock::now();
+    m_searchFrom = from;
+}
+
+void ZpeekApp::searchProgress(std::int64_t examined, std::int64_t length) {
+    m_searchShown = true;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_searchStarted).count();
+    const double rate = seconds > 0 ? static_cast<double>(examined - m_searchFrom) / seconds : 0;
+    m_window.setStatus(QString::fromStdString(progressStatus(examined, length, rate, separator())));
+}
+
+void ZpeekApp::searchEnded(End how, std::int64_t offset) {
+    m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+    m_searchShown = true;
+    m_window.setStatus(QString::fromStdString(endStatus(how, offset, separator())));
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.
@@ -62,6 +172,8 @@ void ZpeekApp::load() {
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
+    // The inspector is shown as the user last left it.
+    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
 }
 
 void ZpeekApp::show() {
@@ -71,6 +183,8 @@ void ZpeekApp::show() {
 void ZpeekApp::recordOpened(const std::string& path) {
     m_recent.AddRecentFile(path);
     m_recent.LoadRecentFiles();
+    // The inspector is shown as the user last left it.
+    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
 }
 
 void ZpeekApp::showAbout() {

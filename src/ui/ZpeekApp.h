@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@
 namespace zpeek {
 
 // The program: the main window, the viewer and the services they are given, wired together.
-class ZpeekApp : public OpenRecorder {
+class ZpeekApp : public OpenRecorder, public SearchObserver {
 public:
     // dialog stands in for the open, font and colour dialogs; by default they are Qt's. Made before
     // load, it takes the current folder as the one the program was started from.
@@ -57,8 +58,17 @@ public:
 
 private:
     void recordOpened(const std::string& path) override;
+    void searchStarted(std::int64_t from) override;
+    void searchProgress(std::int64_t examined, std::int64_t length) override;
+    void searchEnded(End how, std::int64_t offset) override;
     void showAbout();
     void goTo();
+    void wireStatus();
+    void pointerAt(int index);
+    void select(int index);
+    void showInspected();
+    void showInspector(bool shown);
+    std::string separator() const;
 
     PosixFileTable m_files;
     QtSettingsStore m_store;
@@ -74,6 +84,10 @@ private:
     EditCommands m_editCommands{m_window, *m_dialog};
     QPointer<frmAbout> m_about;
     bool m_ending = false;
+    int m_selected = -1;  // byte index of the page the inspector shows, -1 for none
+    std::chrono::steady_clock::time_point m_searchStarted;
+    std::int64_t m_searchFrom = 0;
+    bool m_searchShown = false;  // the status line shows a search's progress
 };
 
 }  // namespace zpeek

@@ -1,8 +1,10 @@
 #include "frmEditor.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 
 #include "Cp437.h"
 #include "Twips.h"
@@ -85,6 +87,47 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     setAutoFillBackground(true);
     buildLayout();
     buildMenus();
+    // Below the client area, which keeps its place and size; the window grows by the bar's height.
+    m_status = new QLabel(this);
+    m_status->setObjectName("StatusText");
+    m_length = new QLabel(this);
+    m_length->setObjectName("StatusLength");
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_length);
+    statusBar()->setSizeGripEnabled(false);
+    // Beside the client area, shown on demand.
+    m_inspector = new InspectorPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_inspector);
+    m_inspector->hide();
+}
+
+void frmEditor::setStatus(const QString& text) {
+    m_status->setText(text);
+}
+void frmEditor::setLengthStatus(const QString& text) {
+    m_length->setText(text);
+}
+QString frmEditor::status() const {
+    return m_status->text();
+}
+QString frmEditor::lengthStatus() const {
+    return m_length->text();
+}
+
+void frmEditor::selectByte(int index) {
+    if (index < 0 || index >= kPageSize) return;
+    QLineEdit* r = row(3 * (index / kGroupSize) + 1);
+    r->setFocus(Qt::OtherFocusReason);
+    r->setSelection(index % kGroupSize, 1);
+}
+
+int frmEditor::columnAt(QLineEdit* r, QPoint pos) const {
+    // The nearest character boundary half a character to either side: the column when they are the
+    // two edges of one character, none when the point lies before or after the text.
+    const int half = std::max(1, QFontMetrics(r->font()).horizontalAdvance('0') / 2);
+    const int left = r->cursorPositionAt(pos - QPoint(half, 0));
+    const int right = r->cursorPositionAt(pos + QPoint(half, 0));
+    return right == left + 1 && left < kGroupSize ? left : -1;
 }
 
 void frmEditor::buildLayout() {
@@ -110,6 +153,7 @@ void frmEditor::buildLayout() {
         r->setFocusPolicy(Qt::StrongFocus);
         r->setTextMargins(0, 0, 0, 0);
         colour(r, kBlack, inGroup == 0 ? kWhite : kGreen);
+        r->setMouseTracking(true);
         r->installEventFilter(this);
         m_rows[static_cast<std::size_t>(line)] = r;
     }
@@ -159,6 +203,8 @@ void frmEditor::setText(Element e, std::string_view text) {
         edit->setText(t);
     else if (auto* l = qobject_cast<QLabel*>(element(e)))
         l->setText(t);
+    // The page is written rows first, then ByteOffset, then LOFile.
+    if (e == Element::LOFile && onPageShown) onPageShown();
 }
 
 std::string frmEditor::text(Element e) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "InspectorPanel.h"
 #include "RecentFiles.h"
 #include "ViewSurface.h"
 
@@ -41,6 +42,27 @@ public:
     std::function<bool(int mode)> onClose;
     // A file dropped on the window.
     std::function<void(const std::string& path)> onDropFile;
+    // The pointer is over byte index (0..799) of the page's rows, or over none (-1).
+    std::function<void(int index)> onPointer;
+    // The user clicked byte index of the rows, or moved the selection by delta with the arrow keys.
+    std::function<void(int index)> onSelect;
+    std::function<void(int delta)> onMoveSelection;
+    // The wheel over the rows turned by notches (positive: towards the end of the file).
+    std::function<void(int notches)> onWheel;
+    // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc.
+    std::function<void(int which)> onPaging;
+    std::function<void()> onEscape;
+    // A page was shown (ByteOffset and LOFile were written).
+    std::function<void()> onPageShown;
+
+    // The status bar below the client area: a line on the left, the length on the right.
+    void setStatus(const QString& text);
+    void setLengthStatus(const QString& text);
+    QString status() const;
+    QString lengthStatus() const;
+    // Selects byte index of the page in its group's character row, which takes the focus.
+    void selectByte(int index);
+    InspectorPanel* inspector() const { return m_inspector; }
 
     // ViewSurface
     void setText(Element e, std::string_view text) override;
@@ -82,6 +104,8 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    int columnAt(QLineEdit* row, QPoint pos) const;
+    bool rowEvent(QLineEdit* row, QEvent* e);
     QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
 
     std::array<QLineEdit*, 25> m_rows{};  // 1..24
@@ -98,6 +122,9 @@ private:
     std::array<std::string, 3> m_recent = {"Recent File 1", "Recent File 2", "Recent File 3"};
     std::string m_caption = "Zpeek V2007";
     bool m_hourglass = false;
+    QLabel* m_status = nullptr;
+    QLabel* m_length = nullptr;
+    InspectorPanel* m_inspector = nullptr;
 };
 
 }  // namespace zpeek

@@ -1,8 +1,10 @@
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <string_view>
@@ -82,6 +84,31 @@ void frmEditor::buildMenus() {
     });
     addAction(find);
 
+    // Keys of the window's own: paging (PgDn, PgUp, Ctrl+Home, Ctrl+End), and Esc to stop a search.
+    const char* keys[][2] = {{"actPageDown", "PgDown"},
+                             {"actPageUp", "PgUp"},
+                             {"actFirstPage", "Ctrl+Home"},
+                             {"actLastPage", "Ctrl+End"},
+                             {"actStopSearch", "Esc"}};
+    for (int i = 0; i < 5; ++i) {
+        auto* a = new QAction(this);
+        a->setObjectName(keys[i][0]);
+        a->setShortcut(QKeySequence(keys[i][1]));
+        // Not in the help window, which Esc closes.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            // A scroll bar with the focus keeps its own page keys.
+            if (auto* bar = qobject_cast<ZScrollBar*>(focusWidget()); bar && i < 2) {
+                bar->triggerAction(i == 0 ? QAbstractSlider::SliderPageStepAdd
+                                          : QAbstractSlider::SliderPageStepSub);
+                return;
+            }
+            if (i == 4 && onEscape) onEscape();
+            if (i < 4 && onPaging) onPaging(i);
+        });
+    }
+
     QMenu* settings = menuBar()->addMenu("&Settings");
     settings->setObjectName("mnuSettings");
     connect(addItem(settings, "mnuFontSizesItem", "Fon&t"), &QAction::triggered, this, call(onFont));
@@ -89,6 +116,9 @@ void frmEditor::buildMenus() {
             call(onBackColor));
     connect(addItem(settings, "mnuForeColorItem", "&ForeColor"), &QAction::triggered, this,
             call(onForeColor));
+    settings->addSeparator();
+    QAction* inspector = addItem(settings, "mnuInspector", "Data &Inspector", "Ctrl+I");
+    inspector->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
@@ -150,12 +180,54 @@ void frmEditor::dropEvent(QDropEvent* e) {
     onDropFile(QFile::encodeName(url.toLocalFile()).toStdString());
 }
 
-bool frmEditor::eventFilter(QObject* watched, QEvent* e) {
-    // The wheel over the rows works the Blobs bar as the wheel over the bar itself does.
-    if (e->type() == QEvent::Wheel && watched != m_locate && qobject_cast<QLineEdit*>(watched)) {
-        m_blobs->wheelSteps(static_cast<QWheelEvent*>(e)->angleDelta().y());
-        return true;
+bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
+    const int group = (r->objectName().mid(7).toInt() - 1) / 3;
+    switch (e->type()) {
+        case QEvent::Wheel: {
+            const int notches = -static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
+            if (notches && onWheel) onWheel(notches);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const int column = columnAt(r, static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (onPointer) onPointer(column < 0 ? -1 : group * kGroupSize + column);
+            return false;
+        }
+        case QEvent::Leave:
+            if (onPointer) onPointer(-1);
+            return false;
+        case QEvent::MouseButtonPress: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const int column = columnAt(r, m->position().toPoint());
+            if (m->button() != Qt::LeftButton || column < 0 || !onSelect) return false;
+            onSelect(group * kGroupSize + column);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            // A text box would take these for its cursor.
+            if (k->modifiers() == Qt::ControlModifier &&
+                (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+                action(k->key() == Qt::Key_Home ? "actFirstPage" : "actLastPage")->trigger();
+                return true;
+            }
+            if (k->modifiers() != Qt::NoModifier && k->modifiers() != Qt::KeypadModifier) return false;
+            const int delta = k->key() == Qt::Key_Left    ? -1
+                              : k->key() == Qt::Key_Right ? 1
+                              : k->key() == Qt::Key_Up    ? -kGroupSize
+                              : k->key() == Qt::Key_Down  ? kGroupSize
+                                                          : 0;
+            if (!delta || !onMoveSelection) return false;
+            onMoveSelection(delta);
+            return true;
+        }
+        default:
+            return false;
     }
+}
+
+bool frmEditor::eventFilter(QObject* watched, QEvent* e) {
+    if (auto* r = qobject_cast<QLineEdit*>(watched); r && r != m_locate && rowEvent(r, e)) return true;
     // While the search box still holds its start text, focus by mouse or Tab selects it, so that
     // typing replaces it.
     if (e->type() == QEvent::FocusIn && watched == m_locate && m_locate->text() == kLocateStart) {

@@ -413,7 +413,9 @@ TEST_F(PosixFiles, ASearchWhileTheFileIsTruncatedLandsOnWhatIsLeft) {
         PageScanner scanner(1 << 20, 2);
         const auto page = scanner.landingPage(files, 1, SearchPattern(SearchKind::Ascii, marker), 1, kSize,
                                               PageScanner::Clock::now() + std::chrono::hours(1));
-        if (files.calls < files.cutAt) ASSERT_EQ(::ftruncate(fd, cut), 0);
+        if (files.calls < files.cutAt) {
+            ASSERT_EQ(::ftruncate(fd, cut), 0);
+        }
         const std::int64_t markerPage = (kSize - 100 + marker.size() - 800 + 698) / 699 * 699 + 1;
         const std::int64_t endPage = std::max<std::int64_t>(0, (cut - 800 + 698) / 699) * 699 + 1;
         EXPECT_EQ((page - 1) % 699, 0) << "round " << round;

@@ -55,14 +55,21 @@ TEST_F(Behaviour, KeysOnAFocusedBytesBarMoveByteByByte) {
     EXPECT_EQ(row(1)->text().left(1), "Q");
 }
 
-TEST_F(Behaviour, TheWheelOverTheRowsWorksBlobs) {
+// A wheel notch over the rows moves three groups (300 bytes), through the same path as Go To.
+TEST_F(Behaviour, TheWheelOverTheRowsMovesThreeGroupsANotch) {
     app->fileCommands().openPath(makeFile("f", std::string(100000, 'x')));
-    QWheelEvent down(QPointF(10, 5), row(4)->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, -240),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(row(4), &down);
-    EXPECT_TRUE(app->window().bar(Bar::Blobs)->hasFocus());
-    EXPECT_EQ(app->window().barValue(Bar::Blobs), 2);
-    EXPECT_EQ(app->viewer().state().ReadPos, 201);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(10, 5), row(4)->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row(4), &e);
+    };
+    wheel(-240);
+    EXPECT_EQ(app->viewer().state().ReadPos, 601);
+    EXPECT_EQ(label(Element::ByteOffset), "1,400");
+    wheel(120);
+    EXPECT_EQ(app->viewer().state().ReadPos, 301);
+    wheel(360);  // never before the first page
+    EXPECT_EQ(app->viewer().state().ReadPos, 1);
 }
 
 TEST_F(Behaviour, AsciiThroughTheMenuHighlightsTheRowAndWritesLOFile) {

@@ -136,6 +136,8 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         {"&Settings", "Fon&t", ""},
         {"&Settings", "&BackColor", ""},
         {"&Settings", "&ForeColor", ""},
+        {"&Settings", "", ""},
+        {"&Settings", "Data &Inspector", "Ctrl+I"},
         {"&Help", "&About...", ""},
         {"&Help", "&Zpeek Help", "F1"},
     };

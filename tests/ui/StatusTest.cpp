@@ -1,0 +1,167 @@
+// The additions around the fixed window: the status bar, the data inspector, search progress, paging.
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+
+#include "UiFixture.h"
+
+namespace zpeek::test {
+namespace {
+
+class Status : public AppTest {
+protected:
+    // Small enough that every column is in view whatever font the test platform gives.
+    Status() {
+        for (int line = 1; line <= 24; ++line) app->window().setFontSize(hexLine(line), 5);
+    }
+    // About the middle of column col of row line: where the text box's nearest character boundary turns
+    // from the column's left edge to its right one.
+    QPoint columnPoint(int line, int col) {
+        QLineEdit* r = row(line);
+        const int y = r->height() / 2;
+        for (int x = 0; x < r->width(); ++x)
+            if (r->cursorPositionAt(QPoint(x, y)) == col + 1) return {x + 1, y};
+        ADD_FAILURE() << "no column " << col;
+        return {};
+    }
+    void moveTo(int line, QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, row(line)->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(row(line), &move);
+    }
+    QString status() { return app->window().status(); }
+    QString inspected(const char* name) {
+        auto* table = app->window().inspector()->findChild<QTableWidget*>("InspectorValues");
+        for (int i = 0; i < table->rowCount(); ++i)
+            if (table->item(i, 0)->text() == name) return table->item(i, 1)->text();
+        return "<no row>";
+    }
+};
+
+// The offset under the pointer for each kind of row, the first and last column, and past the end.
+TEST_F(Status, ThePointerNamesTheByteUnderItOrNothing) {
+    std::string bytes(1050, 'a');
+    bytes[550] = 'Z';
+    bytes[1049] = '!';
+    app->fileCommands().openPath(makeFile("f", bytes));
+    ASSERT_TRUE(app->viewer().state().FileNo > 0);
+    app->viewer().GoTo("301");  // the page holds bytes 300..1049 (0-based), then 50 blanks
+    const struct {
+        int line, col;
+        const char* expected;
+    } cases[] = {
+        {1, 0, "Offset 0x12C (300): 0x61 97 'a'"},
+        {2, 0, "Offset 0x12C (300): 0x61 97 'a'"},
+        {3, 99, "Offset 0x18F (399): 0x61 97 'a'"},
+        {7, 50, "Offset 0x226 (550): 0x5A 90 'Z'"},
+        {22, 49, "Offset 0x419 (1,049): 0x21 33 '!'"},
+        {22, 50, ""},  // past the end of the file
+        {24, 99, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.col));
+        moveTo(c.line, columnPoint(c.line, c.col));
+        EXPECT_EQ(status().toStdString(), c.expected);
+    }
+    moveTo(1, QPoint(1, 1));  // left of the text
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(app->window().lengthStatus(), "Length 1,050 bytes");
+}
+
+TEST_F(Status, TheInspectorShowsTheClickedByteAndFollowsTheArrows) {
+    std::string bytes(900, '\0');
+    const unsigned char head[] = {0xff, 0xfe, 0x00, 0x00, 0x00, 0x00, 0xf0, 0x3f};
+    std::copy(std::begin(head), std::end(head), bytes.begin() + 100);
+    bytes[898] = 'x';
+    bytes[899] = 'y';
+    app->fileCommands().openPath(makeFile("f", bytes));
+    app->window().action("mnuInspector")->trigger();
+    ASSERT_TRUE(app->window().inspector()->isVisible());
+    const QPoint p = columnPoint(4, 0);
+    QTest::mouseClick(row(5), Qt::LeftButton, Qt::NoModifier, p);  // a high-digit row of group 2
+    EXPECT_EQ(inspected("Unsigned 16"), "65279");
+    EXPECT_EQ(inspected("Signed 8"), "-1");
+    EXPECT_EQ(inspected("Float 64"), "1.0000000000144948");
+    QTest::keyClick(row(4), Qt::Key_Right);
+    EXPECT_EQ(inspected("Unsigned 8"), "254");
+    app->window().inspector()->findChild<QCheckBox*>("InspectorBigEndian")->setChecked(true);
+    EXPECT_EQ(inspected("Unsigned 16"), "65024");
+    // Near the end of the file the longer values are absent.
+    app->viewer().LastPage();
+    QTest::mouseClick(row(22), Qt::LeftButton, Qt::NoModifier, columnPoint(22, 98));
+    EXPECT_EQ(inspected("Unsigned 16"), "30841");  // "xy", big-endian
+    EXPECT_EQ(inspected("Unsigned 32"), "(past the end of the file)");
+}
+
+TEST_F(Status, TheInspectorsStateIsKept) {
+    app->window().action("mnuInspector")->trigger();
+    app.reset();
+    app = std::make_unique<ZpeekApp>(std::make_unique<FakeDialog>());
+    app->load();
+    EXPECT_TRUE(app->window().action("mnuInspector")->isChecked());
+    app->window().action("mnuInspector")->trigger();
+    EXPECT_FALSE(app->window().action("mnuInspector")->isChecked());
+}
+
+// PgDn and PgUp move one page, Ctrl+Home and Ctrl+End to the first and last page, never past either end.
+TEST_F(Status, PagingKeysMoveAPageAndStopAtTheEnds) {
+    const struct {
+        std::size_t size;
+        const char* key;
+        double from, to;
+    } cases[] = {
+        {10000, "PgDown", 1, 801},    {10000, "PgUp", 801, 1},       {10000, "PgUp", 1, 1},
+        {10000, "Ctrl+End", 1, 9201}, {10000, "PgDown", 9000, 9201}, {10000, "Ctrl+Home", 5000, 1},
+        {500, "PgDown", 1, 1},        {500, "Ctrl+End", 1, 1},       {10000, "PgDown", 9201, 9201},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " from " + std::to_string(c.from));
+        app->fileCommands().openPath(makeFile("f" + std::to_string(c.size), std::string(c.size, 'p')));
+        app->viewer().GoTo(std::to_string(static_cast<long long>(c.from)));
+        row(1)->setFocus();
+        QTest::keySequence(&app->window(), QKeySequence(c.key));
+        EXPECT_EQ(app->viewer().state().ReadPos, c.to);
+        EXPECT_EQ(label(Element::ByteOffset), c.to + 799 >= static_cast<double>(c.size)
+                                                  ? std::string("EOF")
+                                                  : QLocale().toString(c.to + 799, 'f', 0).toStdString());
+    }
+}
+
+// While a search runs the status bar shows its progress; after it, how it ended.
+TEST_F(Status, SearchProgressAndHowItEnded) {
+    app->viewer().setPacing(SearchPacing{true});
+    std::string bytes(200000, '.');
+    bytes.replace(150000, 6, "Needle");
+    app->fileCommands().openPath(makeFile("f", bytes));
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] { seen << status(); });
+    watcher.start(0);
+    setLocate("Needle");
+    action("mnuAscii")->trigger();
+    EXPECT_TRUE(seen.filter("Searching: ").size() > 0);
+    EXPECT_TRUE(seen.filter(" of 200,000 bytes, ").size() > 0);
+    EXPECT_EQ(status(), "Found at offset 0x249F0 (150,000)");
+
+    setLocate("absent");
+    app->viewer().FirstPage();
+    action("mnuAscii")->trigger();
+    EXPECT_EQ(status(), "End of the file reached: not found");
+
+    app->viewer().FirstPage();
+    int pauses = 0;
+    QObject::disconnect(&watcher, nullptr, nullptr, nullptr);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (++pauses == 3) QTest::keyClick(&app->window(), Qt::Key_Escape);
+    });
+    action("mnuAscii")->trigger();
+    watcher.stop();
+    EXPECT_EQ(app->viewer().state().SearchMode, 0);
+    EXPECT_TRUE(status().startsWith("Stopped at offset ")) << status().toStdString();
+    EXPECT_EQ(label(Element::LOFile), "0");
+}
+
+}  // namespace
+}  // namespace zpeek::test
