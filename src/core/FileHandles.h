@@ -45,6 +45,11 @@ public:
         (void)no;
         return {offset, INT64_MAX};
     }
+    // When the file's contents last changed, in nanoseconds since the epoch; 0 where it cannot tell.
+    virtual std::int64_t modifiedTime(int no) {
+        (void)no;
+        return 0;
+    }
     // The viewer no longer scans in place (a fresh map of pages a writer left in the page cache costs
     // more to touch than a copy); kept so that handle tables written against it still build.
     virtual InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) {

@@ -67,6 +67,8 @@ public:
             const std::int64_t end = piece.offset + static_cast<std::int64_t>(piece.got);
             if (m_filled && files.length(no) < end) {
                 piece.landing.reset();
+                piece.count = 0;
+                piece.hits.clear();
                 scanPiece(piece, files, no, pattern, walk, false);
             }
         } catch (...) {
@@ -95,7 +97,9 @@ private:
                 const std::int64_t skipFrom = zerosFrom + edge;
                 const std::int64_t skipTo = x.dataFrom - std::min(x.dataFrom, edge);
                 if (at >= skipFrom && at < skipTo) {
-                    at = std::min(skipTo, stop);
+                    const std::int64_t to = std::min(skipTo, stop);
+                    if (piece.counted) countZeros(piece, pattern, at, to);
+                    at = to;
                     continue;
                 }
                 if (at < skipFrom && skipFrom < skipTo) end = std::min(end, skipFrom);
@@ -103,11 +107,39 @@ private:
             const auto want = static_cast<std::size_t>(std::min(end + overlap, bytesEnd) - at);
             const std::size_t got = fill(files, no, at, want, holes);
             piece.got = static_cast<std::size_t>(at - piece.offset) + got;
-            piece.landing = walk.firstHeld(pattern, m_buf.data(), got, at);
+            if (piece.counted)
+                countAll(piece, pattern, got, at, end);
+            else
+                piece.landing = walk.firstHeld(pattern, m_buf.data(), got, at);
             if (piece.landing || got < want) return;
             at = end;
         }
         piece.got = piece.want;
+    }
+
+    // Every match in the buffer (file bytes from at) that starts before end.
+    void countAll(Piece& piece, const SearchPattern& pattern, std::size_t got, std::int64_t at,
+                  std::int64_t end) {
+        const std::size_t room = piece.counted->keep;
+        std::uint64_t from = 0;
+        while (const auto m = pattern.next(m_buf.data(), got, from)) {
+            const std::int64_t start = at + static_cast<std::int64_t>(m->byte);
+            if (start >= end) break;
+            ++piece.count;
+            if (piece.hits.size() < room)
+                piece.hits.push_back({start, static_cast<unsigned>(m->textPos % pattern.unitsPerByte())});
+            from = m->textPos + 1;
+        }
+    }
+
+    // The matches starting in [from, to), all inside a hole: one at every byte for each way the text
+    // matches zeros.
+    static void countZeros(Piece& piece, const SearchPattern& pattern, std::int64_t from, std::int64_t to) {
+        const std::vector<unsigned> units = pattern.unitsMatchingZeros();
+        piece.count += (to - from) * static_cast<std::int64_t>(units.size());
+        for (std::int64_t b = from; b < to && piece.hits.size() < piece.counted->keep; ++b)
+            for (const unsigned u : units)
+                if (piece.hits.size() < piece.counted->keep) piece.hits.push_back({b, u});
     }
 
     // Bytes [at, at + n) into the buffer; fewer only where the file ends.
@@ -192,6 +224,52 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     if (helped) m_worker->wait();
 }
 
+int PageScanner::plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap) const {
+    const auto step = static_cast<std::int64_t>(m_pieceSize);
+    int count = 0;
+    for (std::int64_t at = offset; count < kRound && at < length;) {
+        const std::int64_t end = (at / step + 1) * step;  // the next grid point
+        const bool last = end + overlap >= length;
+        pieces[count].offset = at;
+        pieces[count].stop = last ? length : end;
+        pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
+        if (last) break;
+        at = end;
+    }
+    return count;
+}
+
+std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchPattern& pattern,
+                                       std::int64_t from, std::int64_t length, Clock::time_point deadline,
+                                       AllMatches& all) {
+    if (pattern.never() || pattern.empty() || from >= length) return length;
+    for (auto& reader : m_readers) reader->forget();
+    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
+    const Walk walk{1, 0};
+    std::int64_t offset = from;
+    for (;;) {
+        Piece pieces[kRound];
+        const int count = plan(pieces, offset, length, overlap);
+        for (int i = 0; i < count; ++i) pieces[i].counted = &all;
+        const auto ahead = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(m_pieceSize), length - offset));
+        const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;
+        scanRound(pieces, count, threads, files, no, pattern, walk, deadline);
+        for (int i = 0; i < count && pieces[i].scanned; ++i) {
+            Piece& p = pieces[i];
+            if (p.error) std::rethrow_exception(p.error);
+            all.count += p.count;
+            const std::size_t room = all.keep - std::min(all.keep, all.hits.size());
+            all.hits.insert(all.hits.end(), p.hits.begin(),
+                            p.hits.begin() + static_cast<std::ptrdiff_t>(std::min(room, p.hits.size())));
+            if (p.got < p.want) return p.offset + static_cast<std::int64_t>(p.got);
+            offset = p.stop;
+            if (offset >= length) return length;
+        }
+        if (Clock::now() >= deadline) return offset;
+    }
+}
+
 std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPattern& pattern,
                                       std::int64_t start, std::int64_t length, Clock::time_point deadline) {
     const Walk walk{start, pageReaching(start, length)};
@@ -206,16 +284,7 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
     std::int64_t offset = start - 1;
     for (;;) {
         Piece pieces[kRound];
-        int count = 0;
-        for (std::int64_t at = offset; count < kRound && at < length;) {
-            const std::int64_t end = (at / step + 1) * step;  // the next grid point
-            const bool last = end + overlap >= length;
-            pieces[count].offset = at;
-            pieces[count].stop = last ? length : end;
-            pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
-            if (last) break;
-            at = end;
-        }
+        const int count = plan(pieces, offset, length, overlap);
         // Bytes still on the disk come fastest as one stream, so the round reads them on one thread.
         const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(step, length - offset));
         const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;

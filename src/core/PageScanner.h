@@ -41,6 +41,25 @@ public:
     std::int64_t landingPage(FileHandles& files, int no, const SearchPattern& pattern, std::int64_t start,
                              std::int64_t length, Clock::time_point deadline);
 
+    // A match's start: its 0-based byte, and 1 when it starts at that byte's second hex digit.
+    struct Hit {
+        std::int64_t offset = 0;
+        unsigned digit = 0;
+        friend bool operator==(const Hit&, const Hit&) = default;
+    };
+    // Every match counted so far, the first keep of them listed.
+    struct AllMatches {
+        std::int64_t count = 0;
+        std::vector<Hit> hits;
+        std::size_t keep = 100000;
+    };
+    // Counts every match (overlapping ones too) that starts at 0-based offset from or later, adding to
+    // all, until length or the deadline. Returns the offset before which every start has been counted:
+    // length when done, or less when the deadline came first; where the file turns out shorter than
+    // length, what it holds. Read errors are thrown. A hole's matches are counted without reading it.
+    std::int64_t countMatches(FileHandles& files, int no, const SearchPattern& pattern, std::int64_t from,
+                              std::int64_t length, Clock::time_point deadline, AllMatches& all);
+
 private:
     // One stretch of the file and what its scan found.
     struct Piece {
@@ -49,6 +68,9 @@ private:
         std::size_t want = 0;     // bytes from offset that its matches may cover
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
+        AllMatches* counted = nullptr;        // when counting every match: where they go
+        std::int64_t count = 0;               // matches counted in it
+        std::vector<Hit> hits;                // the first of them, as many as may still be listed
         std::exception_ptr error;
         bool scanned = false;
     };
@@ -60,6 +82,8 @@ private:
 
     void scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                    const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline);
+    // The pieces from 0-based offset on, as many as a round takes.
+    int plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap) const;
 
     std::size_t m_pieceSize;
     unsigned m_threads;

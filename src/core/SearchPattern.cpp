@@ -134,6 +134,17 @@ void SearchPattern::addVariant(Variant v) {
     m_variants.push_back(std::move(v));
 }
 
+std::vector<unsigned> SearchPattern::unitsMatchingZeros() const {
+    std::vector<unsigned> units;
+    if (m_never || m_empty) return units;
+    for (const Variant& v : m_variants) {
+        bool zeros = true;
+        for (const auto& set : v.sets) zeros = zeros && set.test(0);
+        if (zeros) units.push_back(v.unit);
+    }
+    return units;
+}
+
 bool SearchPattern::matchesAt(const Variant& v, const std::uint8_t* p) {
     for (std::size_t i = 0; i < v.sets.size(); ++i)
         if (!v.sets[i].test(p[i])) return false;

@@ -41,6 +41,10 @@ public:
     // Text units per byte: 1 for Ascii, 2 for Hex.
     unsigned unitsPerByte() const { return m_units; }
 
+    // The text units (0: a byte's first, 1: its second hex digit) at which a match lies in zeros alone,
+    // in text order: where the text matches a hole of the file.
+    std::vector<unsigned> unitsMatchingZeros() const;
+
     // The match with the lowest text position >= fromText whose bytes all lie in data[0, len).
     std::optional<Match> next(const std::uint8_t* data, std::size_t len, std::uint64_t fromText) const;
 

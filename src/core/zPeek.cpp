@@ -73,6 +73,8 @@ void zPeek::ShowPage() {
             m_surface.setText(hexLine(3 * g - 2 + pass),
                               std::string_view(*rows[pass]).substr(kGroupSize * (g - 1), kGroupSize));
     const std::int64_t len = fileLength();
+    m_shownLength = len;
+    m_shownModified = m_files.modifiedTime(m_state.FileNo);
     m_surface.setText(Element::ByteOffset, atEnd(len) ? "EOF" : groupedNumber(m_lastPos, m_sep));
     m_surface.setText(Element::LOFile, groupedNumber(len, m_sep));
 }

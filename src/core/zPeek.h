@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileHandles.h"
+#include "PageScanner.h"
 #include "SearchPattern.h"
 #include "Services.h"
 #include "ViewSurface.h"
@@ -111,6 +112,35 @@ public:
     void LastPage() { showNear(INT64_MAX); }
     void moveBy(std::int64_t delta) { showNear(m_pageStart + delta); }
 
+    // What Find all found: every match counted (overlapping ones too), the first of them listed.
+    struct FindAllResult {
+        std::int64_t count = 0;
+        std::vector<PageScanner::Hit> hits;
+        bool complete = false;  // the whole file was counted; false when stopped
+    };
+    // Counts every match of the Locate text in the whole file, by the rule of the Ascii or Hex search
+    // (a Hex match may start at a byte's second digit), listing the first keep. Lets events run as a
+    // search does; Stop (or stopFindAll) ends it early. Nothing without a file, for an empty text, or
+    // when another file was opened meanwhile.
+    std::optional<FindAllResult> FindAll(SearchKind kind, std::size_t keep = 100000);
+    void stopFindAll() { m_stopFindAll = true; }
+    bool findingAll() const { return m_findingAll > 0; }
+    // How many files have been opened so far: a list made for one file tells by it that another came.
+    std::uint64_t opens() const { return m_opens; }
+    // Shows the page that starts at the byte of 0-based offset, as a search landing there would, and
+    // highlights its first group; the bars follow.
+    void showMatch(std::int64_t offset);
+    // Previous (Shift+F3): the nearest match of the last search's kind that starts before the page on
+    // screen, shown as a search started just before it would land and highlight. Nothing at the start
+    // of the file or before any search; Stop ends it.
+    void mnuPrevious();
+
+    // The file's length now, when it or the file's modification time differs from what the page on
+    // screen was shown with; nothing when it does not, or without a file.
+    std::optional<std::int64_t> changedLength();
+    // Reads and shows the page on screen again (F5); the bars follow.
+    void Reload();
+
     // The 0-based file offset of byte index (0..799) of the page on view; nothing when no page was read
     // or the page holds no byte there (past the end of the file).
     std::optional<std::int64_t> offsetOf(int index) const;
@@ -132,6 +162,7 @@ private:
     void showResult(SearchKind kind);
     void readAndShow();
     void showNear(std::int64_t start);
+    std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
     std::string_view examinedText(SearchKind kind) const;
     // Runs a command whose file errors end it quietly, so the program goes on.
     template <typename F>
@@ -154,6 +185,10 @@ private:
     std::string m_sep = ",";
     std::int64_t m_pageStart = 1;  // 1-based start of the latest page read
     SearchObserver* m_observer = nullptr;
+    std::int64_t m_shownLength = -1;    // the length and modification time the page on screen was shown
+    std::int64_t m_shownModified = -1;  // with
+    bool m_stopFindAll = false;
+    int m_findingAll = 0;
     std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;

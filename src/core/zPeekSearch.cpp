@@ -50,8 +50,60 @@ void zPeek::mnuNext() {
     });
 }
 
+void zPeek::mnuPrevious() {
+    guarded([&] {
+        auto& s = m_state;
+        if (s.FileNo <= 0 || s.SearchMode <= 0) return;
+        const SearchKind kind = s.SearchMode == kModeHex ? SearchKind::Hex : SearchKind::Ascii;
+        const SearchPattern pattern(kind, m_surface.text(Element::Locate));
+        if (pattern.never() || pattern.empty()) return;
+        std::optional<std::int64_t> found;
+        const std::uint64_t opens = m_opens;
+        {
+            HourglassScope hourglass(m_surface);
+            found = lastMatchBefore(pattern, m_pageStart - 1);
+        }
+        if (!found || m_opens != opens || s.SearchMode <= 0) return;
+        // A search started at the match lands on it at once, with its own highlight and result.
+        s.ReadPos = static_cast<double>(*found + 1);
+        readAndShow();
+        search(kind);
+    });
+}
+
+std::optional<std::int64_t> zPeek::lastMatchBefore(const SearchPattern& pattern, std::int64_t limit) {
+    // From the page backwards a chunk at a time; each chunk reaches a match's span past its end.
+    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
+    const auto chunk = static_cast<std::int64_t>(std::max<std::size_t>(m_pacing.readChunk, 2 * kPageSize));
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(chunk + overlap));
+    const std::uint64_t opens = m_opens;
+    auto deadline = PageScanner::Clock::now() + m_pacing.interval;
+    for (std::int64_t hi = limit; hi > 0;) {
+        const std::int64_t lo = std::max<std::int64_t>(0, hi - chunk);
+        const std::size_t got =
+            m_files.read(m_state.FileNo, lo, buf.data(), static_cast<std::size_t>(hi + overlap - lo));
+        std::optional<std::int64_t> last;
+        std::uint64_t from = 0;
+        while (const auto m = pattern.next(buf.data(), got, from)) {
+            const std::int64_t start = lo + static_cast<std::int64_t>(m->byte);
+            if (start >= hi) break;
+            last = start;
+            from = m->textPos + 1;
+        }
+        if (last) return last;
+        hi = lo;
+        if (PageScanner::Clock::now() >= deadline) {
+            m_pump.processEvents();
+            if (m_opens != opens || m_state.SearchMode <= 0) return std::nullopt;
+            deadline = PageScanner::Clock::now() + m_pacing.interval;
+        }
+    }
+    return std::nullopt;
+}
+
 void zPeek::mnuStop() {
     if (m_state.FileNo <= 0) return;
+    m_stopFindAll = true;
     m_state.SearchMode = 0;
     m_surface.setText(Element::LOFile, std::to_string(m_lastPos));
 }

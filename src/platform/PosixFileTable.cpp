@@ -149,6 +149,12 @@ std::int64_t PosixFileTable::length(int no) {
     return st.st_size;
 }
 
+std::int64_t PosixFileTable::modifiedTime(int no) {
+    struct stat st {};
+    if (::fstat(fd(no), &st) != 0) fail("stat");
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 FileHandles::Extent PosixFileTable::dataExtent(int no, std::int64_t offset) {
     const int f = fd(no);
     if (offset < 0) throw FileError("negative file offset");

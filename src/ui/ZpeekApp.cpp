@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ByteValues.h"
+#include "RowText.h"
 #include "StatusText.h"
 
 #include <fcntl.h>
@@ -68,11 +69,24 @@ void ZpeekApp::wireStatus() {
         if (which == 3) m_viewer.LastPage();
     };
     m_window.onEscape = [this] {
+        if (m_viewer.findingAll()) m_viewer.stopFindAll();
         if (m_viewer.searching()) m_viewer.mnuStop();
     };
+    m_window.onReload = [this] { m_viewer.Reload(); };
+    QObject::connect(m_window.action("mnuFindAll"), &QAction::triggered, &m_window, [this] { findAll(); });
+    m_window.findAll()->onPick = [this](std::int64_t offset) { m_viewer.showMatch(offset); };
+    // A file that changes while it is shown is noticed, never reloaded behind the user's back.
+    m_changeCheck.setInterval(1000);
+    QObject::connect(&m_changeCheck, &QTimer::timeout, &m_window, [this] { noticeChange(); });
+    m_changeCheck.start();
     m_window.action("actStopSearch")->setEnabled(false);
     m_window.onPageShown = [this] {
-        m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+        m_window.action("actStopSearch")->setEnabled(m_viewer.searching() || m_viewer.findingAll());
+        // The list belongs to the file it was made for.
+        if (m_listedOpen != 0 && m_listedOpen != m_viewer.opens()) {
+            m_window.findAll()->clear();
+            m_listedOpen = 0;
+        }
         std::optional<std::int64_t> length;
         try {
             if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
@@ -137,6 +151,47 @@ void ZpeekApp::showInspector(bool shown) {
     m_window.inspector()->setVisible(shown);
     m_store.exclusive("ZPEEK", [&] { m_store.write("ZPEEK", "View", "Inspector", shown ? "1" : "0"); });
     showInspected();
+}
+
+void ZpeekApp::findAll() {
+    FindAllPanel* panel = m_window.findAll();
+    panel->show();
+    panel->clear();
+    panel->showCount("Counting...");
+    const auto result = m_viewer.FindAll(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);
+    m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+    if (!result) {
+        panel->clear();
+        return;
+    }
+    const std::string sep = separator();
+    const QString count =
+        QString::fromStdString(result->count == 0 ? "0" : groupedNumber(result->count, sep));
+    QString text = count + (result->count == 1 ? " match" : " matches");
+    if (!result->complete) text += " before the count was stopped";
+    if (static_cast<std::int64_t>(result->hits.size()) < result->count)
+        text += QString(", the first %1 listed")
+                    .arg(QLocale().toString(static_cast<qlonglong>(result->hits.size())));
+    panel->showCount(text);
+    m_window.setStatus(text);
+    m_searchShown = true;
+    panel->showMatches(std::move(result->hits), [this](std::int64_t offset) {
+        const std::vector<std::uint8_t> bytes = m_viewer.bytesAt(offset, 16);
+        std::string shown;
+        for (const std::uint8_t b : bytes) shown += asciiChar(b);
+        return cp437ToUnicode(shown);
+    });
+    m_listedOpen = m_viewer.opens();
+}
+
+void ZpeekApp::noticeChange() {
+    if (m_viewer.searching() || m_viewer.findingAll()) return;
+    if (const auto length = m_viewer.changedLength()) {
+        m_window.setStatus(QString::fromStdString("The file has changed: it is now " +
+                                                  lengthStatus(length, separator()).substr(7) +
+                                                  " long. F5 reads the page again."));
+        m_searchShown = true;
+    }
 }
 
 void ZpeekApp::searchStarted(std::int64_t from) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -68,6 +69,8 @@ private:
     void select(int index);
     void showInspected();
     void showInspector(bool shown);
+    void findAll();
+    void noticeChange();
     std::string separator() const;
 
     PosixFileTable m_files;
@@ -87,6 +90,8 @@ private:
     int m_selected = -1;  // byte index of the page the inspector shows, -1 for none
     std::chrono::steady_clock::time_point m_searchStarted;
     std::int64_t m_searchFrom = 0;
+    std::uint64_t m_listedOpen = 0;  // the open of the file the Find all list belongs to (0: none)
+    QTimer m_changeCheck;
     bool m_searchShown = false;  // the status line shows a search's progress
 };
 

@@ -99,6 +99,9 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     m_inspector = new InspectorPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_inspector);
     m_inspector->hide();
+    m_findAll = new FindAllPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_findAll);
+    m_findAll->hide();
 }
 
 void frmEditor::setStatus(const QString& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FindAllPanel.h"
 #include "InspectorPanel.h"
 #include "RecentFiles.h"
 #include "ViewSurface.h"
@@ -49,9 +50,9 @@ public:
     std::function<void(int delta)> onMoveSelection;
     // The wheel over the rows turned by notches (positive: towards the end of the file).
     std::function<void(int notches)> onWheel;
-    // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc.
+    // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc, and F5 (read the page again).
     std::function<void(int which)> onPaging;
-    std::function<void()> onEscape;
+    std::function<void()> onEscape, onReload;
     // A page was shown (ByteOffset and LOFile were written).
     std::function<void()> onPageShown;
 
@@ -63,6 +64,7 @@ public:
     // Selects byte index of the page in its group's character row, which takes the focus.
     void selectByte(int index);
     InspectorPanel* inspector() const { return m_inspector; }
+    FindAllPanel* findAll() const { return m_findAll; }
 
     // ViewSurface
     void setText(Element e, std::string_view text) override;
@@ -125,6 +127,7 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
     InspectorPanel* m_inspector = nullptr;
+    FindAllPanel* m_findAll = nullptr;
 };
 
 }  // namespace zpeek

@@ -73,6 +73,8 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuStop", "&Stop");
     locate->addSeparator();
     connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
+    addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
+    addItem(locate, "mnuFindAll", "Find &All", "Ctrl+Shift+F");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);
@@ -85,12 +87,10 @@ void frmEditor::buildMenus() {
     addAction(find);
 
     // Keys of the window's own: paging (PgDn, PgUp, Ctrl+Home, Ctrl+End), and Esc to stop a search.
-    const char* keys[][2] = {{"actPageDown", "PgDown"},
-                             {"actPageUp", "PgUp"},
-                             {"actFirstPage", "Ctrl+Home"},
-                             {"actLastPage", "Ctrl+End"},
-                             {"actStopSearch", "Esc"}};
-    for (int i = 0; i < 5; ++i) {
+    const char* keys[][2] = {{"actPageDown", "PgDown"},     {"actPageUp", "PgUp"},
+                             {"actFirstPage", "Ctrl+Home"}, {"actLastPage", "Ctrl+End"},
+                             {"actStopSearch", "Esc"},      {"actReload", "F5"}};
+    for (int i = 0; i < 6; ++i) {
         auto* a = new QAction(this);
         a->setObjectName(keys[i][0]);
         a->setShortcut(QKeySequence(keys[i][1]));
@@ -105,6 +105,7 @@ void frmEditor::buildMenus() {
                 return;
             }
             if (i == 4 && onEscape) onEscape();
+            if (i == 5 && onReload) onReload();
             if (i < 4 && onPaging) onPaging(i);
         });
     }
@@ -136,6 +137,7 @@ void frmEditor::attach(zPeek& viewer) {
     connect(action("mnuHex"), &QAction::triggered, this, [z] { z->mnuHex(); });
     connect(action("mnuNext"), &QAction::triggered, this, [z] { z->mnuNext(); });
     connect(action("mnuStop"), &QAction::triggered, this, [z] { z->mnuStop(); });
+    connect(action("mnuPrevious"), &QAction::triggered, this, [z] { z->mnuPrevious(); });
     connect(m_blobs, &QScrollBar::valueChanged, this, [z] { z->BlobsChange(); });
     connect(m_blobs, &QScrollBar::sliderMoved, this, [z] { z->BlobsScroll(); });
     connect(m_blobs, &ZScrollBar::gotFocus, this, [z] { z->BlobsGotFocus(); });
@@ -147,8 +149,9 @@ void frmEditor::attach(zPeek& viewer) {
 }
 
 void frmEditor::detach() {
-    for (QObject* sender : std::initializer_list<QObject*>{
-             m_blobs, m_bytes, action("mnuAscii"), action("mnuHex"), action("mnuNext"), action("mnuStop")})
+    for (QObject* sender :
+         std::initializer_list<QObject*>{m_blobs, m_bytes, action("mnuAscii"), action("mnuHex"),
+                                         action("mnuNext"), action("mnuStop"), action("mnuPrevious")})
         QObject::disconnect(sender, nullptr, this, nullptr);
 }
 

@@ -22,6 +22,12 @@ public:
     int failReadsAfter = -1;
     // When set, every file reports this length whatever it holds, like a pseudo-file in /sys or /proc.
     std::int64_t reportedLength = -1;
+    // What every file reports as its modification time; a test moves it on when it changes a file.
+    std::int64_t modified = 1;
+    std::int64_t modifiedTime(int no) override {
+        file(no);
+        return modified;
+    }
     // Whether the bytes count as in memory already, or as still on the disk.
     bool resident = true;
 

@@ -2,8 +2,11 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QListView>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <fstream>
 
 #include "UiFixture.h"
 
@@ -161,6 +164,65 @@ TEST_F(Status, SearchProgressAndHowItEnded) {
     EXPECT_EQ(app->viewer().state().SearchMode, 0);
     EXPECT_TRUE(status().startsWith("Stopped at offset ")) << status().toStdString();
     EXPECT_EQ(label(Element::LOFile), "0");
+}
+
+}  // namespace
+}  // namespace zpeek::test
+
+namespace zpeek::test {
+namespace {
+
+class Finding : public Status {};
+
+// Find all lists every match; picking one shows the page that starts there with its group highlighted;
+// another file clears the list.
+TEST_F(Finding, FindAllListsTheMatchesAndShowsThePicked) {
+    std::string bytes(30000, '.');
+    for (const std::size_t at : {100u, 5000u, 29990u}) bytes.replace(at, 4, "MZ\x90\x00", 4);
+    app->fileCommands().openPath(makeFile("img", bytes));
+    setLocate("MZ");
+    action("mnuFindAll")->trigger();
+    FindAllPanel* panel = app->window().findAll();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->findChild<QLabel*>("FindAllCount")->text(), "3 matches");
+    ASSERT_EQ(panel->listed(), 3);
+    auto* list = panel->findChild<QListView*>("FindAllList");
+    EXPECT_TRUE(list->model()->index(1, 0).data().toString().startsWith("0x1388 (5,000)"));
+    panel->onPick(5000);
+    EXPECT_EQ(app->viewer().state().ReadPos, 5001);
+    EXPECT_TRUE(row(1)->text().startsWith("MZ"));
+    EXPECT_EQ(row(1)->selectedText().size(), 100);
+    panel->findChild<QRadioButton*>("FindAllHex")->setChecked(true);
+    setLocate("a90");  // from the second digit of 0x5A
+    action("mnuFindAll")->trigger();
+    EXPECT_EQ(panel->listed(), 3);
+    EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains("second digit"));
+    app->fileCommands().openPath(makeFile("other", "other"));
+    EXPECT_EQ(panel->listed(), 0);
+}
+
+TEST_F(Finding, ShiftF3GoesToThePreviousMatchAndF5ReadsAChangedFileAgain) {
+    std::string bytes(20000, '.');
+    bytes.replace(300, 6, "needle");
+    bytes.replace(9000, 6, "needle");
+    const std::string path = makeFile("f", bytes);
+    app->fileCommands().openPath(path);
+    setLocate("needle");
+    app->viewer().LastPage();
+    action("mnuAscii")->trigger();  // from the last page: nothing there
+    row(1)->setFocus();
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));
+    EXPECT_EQ(app->viewer().state().ReadPos, 9001);
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));
+    EXPECT_EQ(app->viewer().state().ReadPos, 301);
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));  // nothing before it
+    EXPECT_EQ(app->viewer().state().ReadPos, 301);
+
+    std::ofstream(path, std::ios::app) << std::string(1000, '+');
+    EXPECT_EQ(app->viewer().changedLength(), 21000);
+    QTest::keySequence(&app->window(), QKeySequence("F5"));
+    EXPECT_FALSE(app->viewer().changedLength());
+    EXPECT_EQ(label(Element::LOFile), "21,000");
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         {"&Locate", "&Stop", ""},
         {"&Locate", "", ""},
         {"&Locate", "&Go To...", "Ctrl+G"},
+        {"&Locate", "&Previous", "Shift+F3"},
+        {"&Locate", "Find &All", "Ctrl+Shift+F"},
         {"&Settings", "Fon&t", ""},
         {"&Settings", "&BackColor", ""},
         {"&Settings", "&ForeColor", ""},

@@ -1,0 +1,71 @@
+#include <algorithm>
+
+#include "zPeek.h"
+
+namespace zpeek {
+
+std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t keep) {
+    if (m_state.FileNo <= 0) return std::nullopt;
+    const SearchPattern pattern(kind, m_surface.text(Element::Locate));
+    if (pattern.empty()) return std::nullopt;
+    PageScanner scanner(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
+    PageScanner::AllMatches all;
+    all.keep = keep;
+    const std::uint64_t opens = m_opens;
+    m_stopFindAll = false;
+    ++m_findingAll;
+    if (m_observer) m_observer->searchStarted(1);
+    bool complete = false;
+    try {
+        for (std::int64_t at = 0;;) {
+            const std::int64_t length = fileLength();
+            const std::int64_t reached =
+                scanner.countMatches(m_files, m_state.FileNo, pattern, at, length,
+                                     PageScanner::Clock::now() + m_pacing.interval, all);
+            // The end, or a file shorter than it says (a pseudo-file), which reads no further.
+            if (reached >= length || (reached == at && at > 0)) {
+                complete = true;
+                break;
+            }
+            at = reached;
+            if (m_observer) m_observer->searchProgress(at, length);
+            m_pump.processEvents();
+            if (m_opens != opens || m_stopFindAll) break;
+        }
+    } catch (const std::exception&) {
+    }
+    --m_findingAll;
+    if (m_opens != opens) return std::nullopt;
+    return FindAllResult{all.count, std::move(all.hits), complete};
+}
+
+void zPeek::showMatch(std::int64_t offset) {
+    guarded([&] {
+        if (m_state.FileNo <= 0 || offset < 0) return;
+        if (m_searches > 0) mnuStop();
+        m_state.ReadPos = static_cast<double>(std::min(offset + 1, kMaxStart));
+        readAndShow();
+        highlightRow(1);
+        SyncScrollBars();
+    });
+}
+
+std::optional<std::int64_t> zPeek::changedLength() {
+    try {
+        if (m_state.FileNo <= 0) return std::nullopt;
+        const std::int64_t length = fileLength();
+        if (length != m_shownLength || m_files.modifiedTime(m_state.FileNo) != m_shownModified) return length;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void zPeek::Reload() {
+    guarded([&] {
+        if (m_state.FileNo <= 0) return;
+        readAndShow();
+        SyncScrollBars();
+    });
+}
+
+}  // namespace zpeek

@@ -1,0 +1,85 @@
+#include "FindAllPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zpeek {
+
+void MatchList::reset(std::vector<PageScanner::Hit> hits, std::function<QString(std::int64_t)> context) {
+    beginResetModel();
+    m_hits = std::move(hits);
+    m_context = std::move(context);
+    endResetModel();
+}
+
+int MatchList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_hits.size());
+}
+
+QVariant MatchList::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= rowCount()) return {};
+    const PageScanner::Hit& h = hit(index.row());
+    QString line = "0x" + QString::number(h.offset, 16).toUpper() + " (" +
+                   QLocale().toString(static_cast<qlonglong>(h.offset)) + ")";
+    if (h.digit) line += " second digit";
+    if (m_context) line += "  " + m_context(h.offset);
+    return line;
+}
+
+FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
+    setObjectName("FindAll");
+    setFeatures(QDockWidget::DockWidgetClosable);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    auto* kinds = new QHBoxLayout;
+    auto* ascii = new QRadioButton("&Ascii", body);
+    ascii->setObjectName("FindAllAscii");
+    ascii->setChecked(true);
+    m_hex = new QRadioButton("&Hex", body);
+    m_hex->setObjectName("FindAllHex");
+    kinds->addWidget(ascii);
+    kinds->addWidget(m_hex);
+    kinds->addStretch();
+    m_count = new QLabel(body);
+    m_count->setObjectName("FindAllCount");
+    m_model = new MatchList(this);
+    m_list = new QListView(body);
+    m_list->setObjectName("FindAllList");
+    m_list->setModel(m_model);
+    m_list->setUniformItemSizes(true);
+    m_list->setMinimumWidth(330);
+    layout->addLayout(kinds);
+    layout->addWidget(m_count);
+    layout->addWidget(m_list);
+    setWidget(body);
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex& i) {
+        if (onPick) onPick(m_model->hit(i.row()).offset);
+    });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (onPick) onPick(m_model->hit(i.row()).offset);
+    });
+}
+
+bool FindAllPanel::hex() const {
+    return m_hex->isChecked();
+}
+
+void FindAllPanel::showCount(const QString& text) {
+    m_count->setText(text);
+}
+
+void FindAllPanel::showMatches(std::vector<PageScanner::Hit> hits,
+                               std::function<QString(std::int64_t)> context) {
+    m_model->reset(std::move(hits), std::move(context));
+}
+
+void FindAllPanel::clear() {
+    m_count->clear();
+    m_model->reset({}, {});
+}
+
+}  // namespace zpeek
