@@ -99,6 +99,7 @@ private:
                 if (at >= skipFrom && at < skipTo) {
                     const std::int64_t to = std::min(skipTo, stop);
                     if (piece.counted) countZeros(piece, pattern, at, to);
+                    if (piece.last && !pattern.unitsMatchingZeros().empty()) piece.landing = to - 1;
                     at = to;
                     continue;
                 }
@@ -109,9 +110,11 @@ private:
             piece.got = static_cast<std::size_t>(at - piece.offset) + got;
             if (piece.counted)
                 countAll(piece, pattern, got, at, end);
+            else if (piece.last)
+                lastIn(piece, pattern, got, at, end);
             else
                 piece.landing = walk.firstHeld(pattern, m_buf.data(), got, at);
-            if (piece.landing || got < want) return;
+            if ((piece.landing && !piece.last) || got < want) return;
             at = end;
         }
         piece.got = piece.want;
@@ -128,6 +131,18 @@ private:
             ++piece.count;
             if (piece.hits.size() < room)
                 piece.hits.push_back({start, static_cast<unsigned>(m->textPos % pattern.unitsPerByte())});
+            from = m->textPos + 1;
+        }
+    }
+
+    // The last match in the buffer (file bytes from at) that starts before end, over any found before.
+    void lastIn(Piece& piece, const SearchPattern& pattern, std::size_t got, std::int64_t at,
+                std::int64_t end) {
+        std::uint64_t from = 0;
+        while (const auto m = pattern.next(m_buf.data(), got, from)) {
+            const std::int64_t start = at + static_cast<std::int64_t>(m->byte);
+            if (start >= end) break;
+            piece.landing = start;
             from = m->textPos + 1;
         }
     }
@@ -267,6 +282,48 @@ std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchP
             if (offset >= length) return length;
         }
         if (Clock::now() >= deadline) return offset;
+    }
+}
+
+std::optional<std::int64_t> PageScanner::lastMatch(FileHandles& files, int no, const SearchPattern& pattern,
+                                                   std::int64_t before, std::int64_t length,
+                                                   Clock::time_point deadline, std::int64_t& reached) {
+    reached = 0;
+    if (pattern.never() || pattern.empty() || before <= 0) return std::nullopt;
+    for (auto& reader : m_readers) reader->forget();
+    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
+    const auto step = static_cast<std::int64_t>(m_pieceSize);
+    const Walk walk{1, 0};
+    for (std::int64_t hi = before;;) {
+        // Pieces from the one that ends at hi back towards the start of the file, nearest first.
+        Piece pieces[kRound];
+        int count = 0;
+        for (std::int64_t stop = hi; count < kRound && stop > 0; ++count) {
+            Piece& p = pieces[count];
+            p.offset = (stop - 1) / step * step;
+            p.stop = stop;
+            p.want = static_cast<std::size_t>(
+                std::max<std::int64_t>(0, std::min(stop + overlap, length) - p.offset));
+            p.last = true;
+            stop = p.offset;
+        }
+        const unsigned threads =
+            m_threads > 1 && files.inMemory(no, pieces[count - 1].offset,
+                                            static_cast<std::size_t>(hi - pieces[count - 1].offset))
+                ? m_threads
+                : 1;
+        scanRound(pieces, count, threads, files, no, pattern, walk, deadline);
+        for (int i = 0; i < count && pieces[i].scanned; ++i) {
+            const Piece& p = pieces[i];
+            if (p.error) std::rethrow_exception(p.error);
+            if (p.landing) return p.landing;
+            hi = p.offset;
+            if (hi == 0) return std::nullopt;
+        }
+        if (Clock::now() >= deadline) {
+            reached = hi;
+            return std::nullopt;
+        }
     }
 }
 

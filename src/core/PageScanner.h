@@ -60,6 +60,13 @@ public:
     std::int64_t countMatches(FileHandles& files, int no, const SearchPattern& pattern, std::int64_t from,
                               std::int64_t length, Clock::time_point deadline, AllMatches& all);
 
+    // The 0-based start of the last match that starts before offset before, scanning back from there
+    // on both threads. Nothing when none starts before it, or when the deadline came first: then
+    // reached is the offset from which on every start below before has been tried, to go on from.
+    std::optional<std::int64_t> lastMatch(FileHandles& files, int no, const SearchPattern& pattern,
+                                          std::int64_t before, std::int64_t length,
+                                          Clock::time_point deadline, std::int64_t& reached);
+
 private:
     // One stretch of the file and what its scan found.
     struct Piece {
@@ -69,6 +76,7 @@ private:
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
         AllMatches* counted = nullptr;        // when counting every match: where they go
+        bool last = false;                    // landing holds the start of its last match instead
         std::int64_t count = 0;               // matches counted in it
         std::vector<Hit> hits;                // the first of them, as many as may still be listed
         std::exception_ptr error;

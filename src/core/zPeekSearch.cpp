@@ -72,33 +72,17 @@ void zPeek::mnuPrevious() {
 }
 
 std::optional<std::int64_t> zPeek::lastMatchBefore(const SearchPattern& pattern, std::int64_t limit) {
-    // From the page backwards a chunk at a time; each chunk reaches a match's span past its end.
-    const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
-    const auto chunk = static_cast<std::int64_t>(std::max<std::size_t>(m_pacing.readChunk, 2 * kPageSize));
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(chunk + overlap));
+    PageScanner scanner(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
     const std::uint64_t opens = m_opens;
-    auto deadline = PageScanner::Clock::now() + m_pacing.interval;
-    for (std::int64_t hi = limit; hi > 0;) {
-        const std::int64_t lo = std::max<std::int64_t>(0, hi - chunk);
-        const std::size_t got =
-            m_files.read(m_state.FileNo, lo, buf.data(), static_cast<std::size_t>(hi + overlap - lo));
-        std::optional<std::int64_t> last;
-        std::uint64_t from = 0;
-        while (const auto m = pattern.next(buf.data(), got, from)) {
-            const std::int64_t start = lo + static_cast<std::int64_t>(m->byte);
-            if (start >= hi) break;
-            last = start;
-            from = m->textPos + 1;
-        }
-        if (last) return last;
-        hi = lo;
-        if (PageScanner::Clock::now() >= deadline) {
-            m_pump.processEvents();
-            if (m_opens != opens || m_state.SearchMode <= 0) return std::nullopt;
-            deadline = PageScanner::Clock::now() + m_pacing.interval;
-        }
+    for (std::int64_t before = limit;;) {
+        std::int64_t reached = 0;
+        const auto found = scanner.lastMatch(m_files, m_state.FileNo, pattern, before, fileLength(),
+                                             PageScanner::Clock::now() + m_pacing.interval, reached);
+        if (found || reached <= 0) return found;
+        before = reached;
+        m_pump.processEvents();
+        if (m_opens != opens || m_state.SearchMode <= 0) return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void zPeek::mnuStop() {

@@ -126,13 +126,16 @@ TEST(Previous, LandsOnTheNearestMatchBeforeThePage) {
     for (int round = 0; round < 60; ++round) {
         std::string file(std::uniform_int_distribution<int>(1000, 30000)(rng), 'a');
         for (char& c : file) c = "ab \0M"[rng() % 5];
+        // Every third file has a long run of zeros, which the scan takes as a hole.
+        if (round % 3 == 0) std::fill_n(file.begin() + file.size() / 3, file.size() / 2, '\0');
         const SearchKind kind = round % 2 ? SearchKind::Hex : SearchKind::Ascii;
-        const std::string text = kind == SearchKind::Ascii ? "ab" : "d6";
+        const std::string text = kind == SearchKind::Ascii ? (round % 4 == 0 ? "  " : "ab") : (round % 3 ? "d6" : "00");
         const auto start =
             std::uniform_int_distribution<std::int64_t>(1, static_cast<std::int64_t>(file.size()))(rng);
         SCOPED_TRACE("round " + std::to_string(round));
         Viewer v;
         v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, true, 1000});
+        v.files.holesFrom = 64;
         v.open(file);
         v.surface.texts[Element::Locate] = text;
         v.st().SearchMode = kind == SearchKind::Hex ? 2 : 1;
