@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <chrono>
 
 #include "StartPath.h"
 #include "UiFixture.h"
@@ -209,6 +211,22 @@ TEST_F(Behaviour, ExitEndsAtOnceAndStopsARunningSearch) {
     action("mnuAscii")->trigger();
     EXPECT_EQ(quits, 1);
     EXPECT_NE(label(Element::ByteOffset), "EOF");  // the search ended with the program
+}
+
+// Closing after a search of a large sparse file ends the program at once: nothing of the search
+// (threads, maps, buffers) is left to wait for. The bound only tells an end from a linger of seconds.
+TEST_F(Behaviour, ClosingAfterASearchOfALargeFileEndsAtOnce) {
+    const std::string path = makeFile("sparse.img", "");
+    ASSERT_EQ(::truncate(path.c_str(), 16LL << 30), 0);
+    app->fileCommands().openPath(path);
+    setLocate("NOTHERE");
+    action("mnuAscii")->trigger();
+    EXPECT_EQ(label(Element::ByteOffset), "EOF");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(app->EndOnClose(0));
+    app.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    app = std::make_unique<ZpeekApp>(std::make_unique<FakeDialog>());  // for the fixture's end
 }
 
 TEST_F(Behaviour, ADroppedFileOpens) {
