@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         count = all->count;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("seconds %.4f result %lld peak_kib %ld\n", s, static_cast<long long>(count), bench::peakKib());
+    std::printf("seconds %.4f result %lld peak_kib %ld\n", s, static_cast<long long>(count),
+                bench::peakKib());
     return 0;
 }

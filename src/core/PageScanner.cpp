@@ -308,7 +308,8 @@ std::optional<std::int64_t> PageScanner::lastMatch(FileHandles& files, int no, c
             stop = p.offset;
         }
         const unsigned threads =
-            m_threads > 1 && files.inMemory(no, pieces[0].offset, static_cast<std::size_t>(hi - pieces[0].offset))
+            m_threads > 1 &&
+                    files.inMemory(no, pieces[0].offset, static_cast<std::size_t>(hi - pieces[0].offset))
                 ? m_threads
                 : 1;
         scanRound(pieces, count, threads, files, no, pattern, walk, deadline);

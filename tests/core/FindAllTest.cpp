@@ -129,7 +129,8 @@ TEST(Previous, LandsOnTheNearestMatchBeforeThePage) {
         // Every third file has a long run of zeros, which the scan takes as a hole.
         if (round % 3 == 0) std::fill_n(file.begin() + file.size() / 3, file.size() / 2, '\0');
         const SearchKind kind = round % 2 ? SearchKind::Hex : SearchKind::Ascii;
-        const std::string text = kind == SearchKind::Ascii ? (round % 4 == 0 ? "  " : "ab") : (round % 3 ? "d6" : "00");
+        const std::string text =
+            kind == SearchKind::Ascii ? (round % 4 == 0 ? "  " : "ab") : (round % 3 ? "d6" : "00");
         const auto start =
             std::uniform_int_distribution<std::int64_t>(1, static_cast<std::int64_t>(file.size()))(rng);
         SCOPED_TRACE("round " + std::to_string(round));
