@@ -224,11 +224,11 @@ void ZpeekApp::load() {
     // Start-up goes on whether or not the folder can be made current.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     FindHelpFile(m_helpEnv);
+    // The inspector is shown as the user last left it, before the window is sized and centred.
+    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
-    // The inspector is shown as the user last left it.
-    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
 }
 
 void ZpeekApp::show() {
@@ -238,8 +238,6 @@ void ZpeekApp::show() {
 void ZpeekApp::recordOpened(const std::string& path) {
     m_recent.AddRecentFile(path);
     m_recent.LoadRecentFiles();
-    // The inspector is shown as the user last left it.
-    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
 }
 
 void ZpeekApp::showAbout() {
