@@ -130,7 +130,7 @@ void ZpeekApp::select(int index) {
 }
 
 void ZpeekApp::showInspected() {
-    InspectorPanel* panel = m_window.inspector();
+    ValuesPanel* panel = m_window.inspector();
     if (!panel->isVisible()) return;
     const auto offset = m_selected < 0 ? std::nullopt : m_viewer.offsetOf(m_selected);
     if (!offset) {

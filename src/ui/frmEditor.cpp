@@ -96,7 +96,7 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addPermanentWidget(m_length);
     statusBar()->setSizeGripEnabled(false);
     // Beside the client area, shown on demand.
-    m_inspector = new InspectorPanel(this);
+    m_inspector = new ValuesPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_inspector);
     m_inspector->hide();
     m_findAll = new FindAllPanel(this);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FindAllPanel.h"
-#include "InspectorPanel.h"
 #include "RecentFiles.h"
+#include "ValuesPanel.h"
 #include "ViewSurface.h"
 
 class QAction;
@@ -63,7 +63,7 @@ public:
     QString lengthStatus() const;
     // Selects byte index of the page in its group's character row, which takes the focus.
     void selectByte(int index);
-    InspectorPanel* inspector() const { return m_inspector; }
+    ValuesPanel* inspector() const { return m_inspector; }
     FindAllPanel* findAll() const { return m_findAll; }
 
     // ViewSurface
@@ -126,7 +126,7 @@ private:
     bool m_hourglass = false;
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
-    InspectorPanel* m_inspector = nullptr;
+    ValuesPanel* m_inspector = nullptr;
     FindAllPanel* m_findAll = nullptr;
 };
 

@@ -15,10 +15,10 @@ namespace zpeek {
 
 // The data inspector: what the bytes at the selected position mean as numbers, a character and a time.
 // It only shows what its host hands it.
-class InspectorPanel : public QDockWidget {
+class ValuesPanel : public QDockWidget {
     Q_OBJECT
 public:
-    explicit InspectorPanel(QWidget* parent = nullptr);
+    explicit ValuesPanel(QWidget* parent = nullptr);
 
     // Shows the values of the bytes at a position; heading names it ("Offset 0x1F4 (500)").
     void showValues(const QString& heading, const std::vector<ByteValue>& values);

@@ -1,4 +1,4 @@
-#include "InspectorPanel.h"
+#include "ValuesPanel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -8,7 +8,7 @@
 
 namespace zpeek {
 
-InspectorPanel::InspectorPanel(QWidget* parent) : QDockWidget("Data Inspector", parent) {
+ValuesPanel::ValuesPanel(QWidget* parent) : QDockWidget("Data Inspector", parent) {
     setObjectName("DataInspector");
     setFeatures(QDockWidget::DockWidgetClosable);
     auto* body = new QWidget(this);
@@ -35,7 +35,7 @@ InspectorPanel::InspectorPanel(QWidget* parent) : QDockWidget("Data Inspector", 
     showNothing();
 }
 
-void InspectorPanel::showValues(const QString& heading, const std::vector<ByteValue>& values) {
+void ValuesPanel::showValues(const QString& heading, const std::vector<ByteValue>& values) {
     m_heading->setText(heading);
     m_table->setRowCount(static_cast<int>(values.size()));
     for (int i = 0; i < static_cast<int>(values.size()); ++i) {
@@ -49,12 +49,12 @@ void InspectorPanel::showValues(const QString& heading, const std::vector<ByteVa
     m_table->resizeColumnToContents(0);
 }
 
-void InspectorPanel::showNothing() {
+void ValuesPanel::showNothing() {
     m_heading->setText("Click a byte of the rows to inspect it.");
     m_table->setRowCount(0);
 }
 
-bool InspectorPanel::bigEndian() const {
+bool ValuesPanel::bigEndian() const {
     return m_bigEndian->isChecked();
 }
 
