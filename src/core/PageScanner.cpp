@@ -58,7 +58,8 @@ public:
     // Forgets what it knew of the file's holes, which may have changed since.
     void forget() { m_known = false; }
 
-    // Scans the piece and records the first of its matches that a page holds whole.
+    // Scans the piece and records what it was planned for: the first of its matches that a page holds
+    // whole, every match, or the last one.
     void scan(Piece& piece, FileHandles& files, int no, const SearchPattern& pattern, const Walk& walk) {
         try {
             m_filled = false;
