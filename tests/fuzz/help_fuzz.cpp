@@ -11,6 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/zpeek-help-fuzz-" + std::to_string(::getpid()) + ".chm";
+    // The scratch file goes when the run ends.
+    static const struct Remove {
+        ~Remove() { ::unlink(path.c_str()); }
+    } remove;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
