@@ -31,6 +31,11 @@ std::string pointerStatus(std::optional<std::int64_t> offset, std::uint8_t value
     return "Offset " + offsetText(*offset, sep) + byte + asciiChar(value) + "'";
 }
 
+std::string changedStatus(std::int64_t length, const std::string& sep) {
+    return "The file has changed: it is now " + number(length, sep) + (length == 1 ? " byte" : " bytes") +
+           " long. F5 reads the page again.";
+}
+
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep) {
     const int percent =

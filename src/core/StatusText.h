@@ -22,4 +22,7 @@ std::string progressStatus(std::int64_t examined, std::int64_t length, double by
 // "Stopped at offset 0x3E8 (1,000)".
 std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::string& sep);
 
+// "The file has changed: it is now 1,234 bytes long. F5 reads the page again."
+std::string changedStatus(std::int64_t length, const std::string& sep);
+
 }  // namespace zpeek

@@ -162,8 +162,21 @@ private:
     void showResult(SearchKind kind);
     void readAndShow();
     void showNear(std::int64_t start);
+    // Moves of the user's own (Go To, paging, a picked match) end a running search first, as Stop does:
+    // the search would otherwise carry on from the new page.
+    void stopRunningSearch();
+    // Shows the page that starts at 1-based start and lines both bars up with it.
+    void showFrom(std::int64_t start);
     std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
     std::string_view examinedText(SearchKind kind) const;
+    // Counts a running search or Find all for as long as it lives, however it ends.
+    struct Running {
+        explicit Running(int& n) : count(n) { ++count; }
+        ~Running() { --count; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        int& count;
+    };
     // Runs a command whose file errors end it quietly, so the program goes on.
     template <typename F>
     void guarded(F&& f) {

@@ -13,7 +13,7 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
     all.keep = keep;
     const std::uint64_t opens = m_opens;
     m_stopFindAll = false;
-    ++m_findingAll;
+    const Running running(m_findingAll);
     if (m_observer) m_observer->searchStarted(1);
     bool complete = false;
     try {
@@ -22,8 +22,9 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
             const std::int64_t reached =
                 scanner.countMatches(m_files, m_state.FileNo, pattern, at, length,
                                      PageScanner::Clock::now() + m_pacing.interval, all);
-            // The end, or a file shorter than it says (a pseudo-file), which reads no further.
-            if (reached >= length || (reached == at && at > 0)) {
+            // The end, or a file shorter than it says (a pseudo-file): every call scans at least one
+            // piece, so one that got no further has met the end of what can be read.
+            if (reached >= length || reached <= at) {
                 complete = true;
                 break;
             }
@@ -34,7 +35,6 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
         }
     } catch (const std::exception&) {
     }
-    --m_findingAll;
     if (m_opens != opens) return std::nullopt;
     return FindAllResult{all.count, std::move(all.hits), complete};
 }
@@ -42,11 +42,9 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
 void zPeek::showMatch(std::int64_t offset) {
     guarded([&] {
         if (m_state.FileNo <= 0 || offset < 0) return;
-        if (m_searches > 0) mnuStop();
-        m_state.ReadPos = static_cast<double>(std::min(offset + 1, kMaxStart));
-        readAndShow();
+        stopRunningSearch();
+        showFrom(std::min(offset + 1, kMaxStart));
         highlightRow(1);
-        SyncScrollBars();
     });
 }
 
@@ -63,8 +61,7 @@ std::optional<std::int64_t> zPeek::changedLength() {
 void zPeek::Reload() {
     guarded([&] {
         if (m_state.FileNo <= 0) return;
-        readAndShow();
-        SyncScrollBars();
+        showFrom(m_pageStart);
     });
 }
 

@@ -12,8 +12,7 @@ const std::string kGoToTitle = "Go To";
 void zPeek::GoTo(const std::string& text) {
     guarded([&] {
         if (m_state.FileNo <= 0) return;
-        // Go To is a command of its own: a search running around it would carry on from its page.
-        if (m_searches > 0) mnuStop();
+        stopRunningSearch();
         const auto offset = parseOffset(text, m_sep);
         if (!offset) {
             m_messages.show("\"" + text +
@@ -32,9 +31,7 @@ void zPeek::GoTo(const std::string& text) {
                             MessageIcon::Exclamation, kGoToTitle);
             return;
         }
-        m_state.ReadPos = static_cast<double>(*offset);
-        readAndShow();
-        SyncScrollBars();
+        showFrom(*offset);
     });
 }
 

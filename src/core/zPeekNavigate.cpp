@@ -4,15 +4,22 @@
 
 namespace zpeek {
 
+void zPeek::stopRunningSearch() {
+    if (m_searches > 0) mnuStop();
+}
+
+void zPeek::showFrom(std::int64_t start) {
+    m_state.ReadPos = static_cast<double>(start);
+    readAndShow();
+    SyncScrollBars();
+}
+
 void zPeek::showNear(std::int64_t start) {
     guarded([&] {
         if (m_state.FileNo <= 0) return;
-        // A move of its own, like Go To: a search running around it would carry on from the new page.
-        if (m_searches > 0) mnuStop();
+        stopRunningSearch();
         const std::int64_t last = std::clamp<std::int64_t>(fileLength() - (kPageSize - 1), 1, kMaxStart);
-        m_state.ReadPos = static_cast<double>(std::clamp<std::int64_t>(start, 1, last));
-        readAndShow();
-        SyncScrollBars();
+        showFrom(std::clamp<std::int64_t>(start, 1, last));
     });
 }
 

@@ -102,14 +102,10 @@ void zPeek::search(SearchKind kind) {
     if (m_observer) m_observer->searchStarted(m_pageStart);
     {
         HourglassScope hourglass(m_surface);
-        ++m_searches;
-        try {
+        {
+            const Running running(m_searches);
             searchLoop(kind);
-        } catch (...) {
-            --m_searches;
-            throw;
         }
-        --m_searches;
         // Another file opened in a pause has been shown as opening it shows it; nothing of this
         // search belongs on it.
         if (m_opens != opens) return;

@@ -79,9 +79,9 @@ void ZpeekApp::wireStatus() {
     m_changeCheck.setInterval(1000);
     QObject::connect(&m_changeCheck, &QTimer::timeout, &m_window, [this] { noticeChange(); });
     m_changeCheck.start();
-    m_window.action("actStopSearch")->setEnabled(false);
+    syncEscape();
     m_window.onPageShown = [this] {
-        m_window.action("actStopSearch")->setEnabled(m_viewer.searching() || m_viewer.findingAll());
+        syncEscape();
         // The list belongs to the file it was made for.
         if (m_listedOpen != 0 && m_listedOpen != m_viewer.opens()) {
             m_window.findAll()->clear();
@@ -159,7 +159,7 @@ void ZpeekApp::findAll() {
     panel->clear();
     panel->showCount("Counting...");
     const auto result = m_viewer.FindAll(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);
-    m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+    syncEscape();
     if (!result) {
         panel->clear();
         return;
@@ -187,15 +187,17 @@ void ZpeekApp::findAll() {
 void ZpeekApp::noticeChange() {
     if (m_viewer.searching() || m_viewer.findingAll()) return;
     if (const auto length = m_viewer.changedLength()) {
-        m_window.setStatus(QString::fromStdString("The file has changed: it is now " +
-                                                  lengthStatus(length, separator()).substr(7) +
-                                                  " long. F5 reads the page again."));
+        m_window.setStatus(QString::fromStdString(changedStatus(*length, separator())));
         m_searchShown = true;
     }
 }
 
-void ZpeekApp::searchStarted(std::int64_t from) {
+void ZpeekApp::syncEscape() {
     // Esc stops a search only while one runs; otherwise it is the key of whatever has the focus.
+    m_window.action("actStopSearch")->setEnabled(m_viewer.searching() || m_viewer.findingAll());
+}
+
+void ZpeekApp::searchStarted(std::int64_t from) {
     m_window.action("actStopSearch")->setEnabled(true);
     m_searchStarted = std::chrono::steady_clock::now();
     m_searchFrom = from;
@@ -210,7 +212,7 @@ void ZpeekApp::searchProgress(std::int64_t examined, std::int64_t length) {
 }
 
 void ZpeekApp::searchEnded(End how, std::int64_t offset) {
-    m_window.action("actStopSearch")->setEnabled(m_viewer.searching());
+    syncEscape();
     m_searchShown = true;
     m_window.setStatus(QString::fromStdString(endStatus(how, offset, separator())));
 }

@@ -71,6 +71,7 @@ private:
     void showInspector(bool shown);
     void findAll();
     void noticeChange();
+    void syncEscape();
     std::string separator() const;
 
     PosixFileTable m_files;

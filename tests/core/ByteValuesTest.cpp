@@ -120,6 +120,8 @@ TEST(StatusText, LinesOfTheStatusBar) {
         {endStatus(SearchObserver::End::Found, 255, ","), "Found at offset 0xFF (255)"},
         {endStatus(SearchObserver::End::EndOfFile, 10, ","), "End of the file reached: not found"},
         {endStatus(SearchObserver::End::Stopped, 1000, ","), "Stopped at offset 0x3E8 (1,000)"},
+        {changedStatus(21000, ","),
+         "The file has changed: it is now 21,000 bytes long. F5 reads the page again."},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }

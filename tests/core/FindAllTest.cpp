@@ -118,6 +118,23 @@ TEST(FindAll, ThroughTheViewerAndStoppedInAPause) {
     EXPECT_FALSE(v.z.FindAll(SearchKind::Ascii));  // another file opened meanwhile
 }
 
+// A pseudo-file that says it is longer than what reads from it: Find all ends at what it can read
+// instead of pausing for ever (a Stop after many pauses turns such a hang into a failure).
+TEST(FindAll, AFileThatReadsLessThanItsLengthEndsTheCount) {
+    for (const std::string bytes : {std::string(), std::string("xx needle")}) {
+        Viewer v;
+        v.files.reportedLength = 50000;
+        v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1});
+        v.open(bytes);
+        v.surface.texts[Element::Locate] = "needle";
+        v.pump.at[100] = [&] { v.z.stopFindAll(); };
+        const auto all = v.z.FindAll(SearchKind::Ascii);
+        ASSERT_TRUE(all);
+        EXPECT_TRUE(all->complete) << bytes.size();
+        EXPECT_EQ(all->count, bytes.empty() ? 0 : 1);
+    }
+}
+
 // Previous against a reference: the nearest match starting before the page, shown as a search started
 // there lands.
 TEST(Previous, LandsOnTheNearestMatchBeforeThePage) {
