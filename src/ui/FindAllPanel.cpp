@@ -39,7 +39,7 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     auto* ascii = new QRadioButton("&Ascii", body);
     ascii->setObjectName("FindAllAscii");
     ascii->setChecked(true);
-    m_hex = new QRadioButton("&Hex", body);
+    m_hex = new QRadioButton("He&x", body);
     m_hex->setObjectName("FindAllHex");
     kinds->addWidget(ascii);
     kinds->addWidget(m_hex);

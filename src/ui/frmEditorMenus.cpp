@@ -74,7 +74,7 @@ void frmEditor::buildMenus() {
     locate->addSeparator();
     connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
     addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
-    addItem(locate, "mnuFindAll", "Find &All", "Ctrl+Shift+F");
+    addItem(locate, "mnuFindAll", "&Find All", "Ctrl+Shift+F");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);

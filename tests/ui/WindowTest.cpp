@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <set>
 
 #include "Cp437.h"
 #include "UiFixture.h"
@@ -134,7 +136,7 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         {"&Locate", "", ""},
         {"&Locate", "&Go To...", "Ctrl+G"},
         {"&Locate", "&Previous", "Shift+F3"},
-        {"&Locate", "Find &All", "Ctrl+Shift+F"},
+        {"&Locate", "&Find All", "Ctrl+Shift+F"},
         {"&Settings", "Fon&t", ""},
         {"&Settings", "&BackColor", ""},
         {"&Settings", "&ForeColor", ""},
@@ -157,6 +159,28 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         EXPECT_EQ(keep[3 * i], items[i].menu);
         EXPECT_EQ(keep[3 * i + 1], items[i].caption);
         EXPECT_EQ(keep[3 * i + 2], items[i].shortcut);
+    }
+}
+
+// The access letter of each item is its own within its menu, so that Alt+L, A runs Ascii at once, and
+// no control of the added panels takes a menu's Alt key.
+TEST_F(WindowLayout, AccessLettersNeverCollide) {
+    auto letter = [](const QString& caption) {
+        const int amp = caption.indexOf('&');
+        return amp < 0 ? QChar() : caption.at(amp + 1).toLower();
+    };
+    std::set<QChar> bar;
+    for (QAction* top : app->window().menuBar()->actions()) {
+        EXPECT_TRUE(bar.insert(letter(top->text())).second) << top->text().toStdString();
+        std::set<QChar> items;
+        for (QAction* a : top->menu()->actions()) {
+            const QChar l = letter(a->text());
+            if (!l.isNull()) EXPECT_TRUE(items.insert(l).second) << a->text().toStdString();
+        }
+    }
+    for (QAbstractButton* b : app->window().findChildren<QAbstractButton*>()) {
+        const QChar l = letter(b->text());
+        if (!l.isNull()) EXPECT_FALSE(bar.count(l)) << b->text().toStdString();
     }
 }
 
