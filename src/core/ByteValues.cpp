@@ -41,8 +41,10 @@ std::string timeText(std::int64_t seconds) {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     if (!::gmtime_r(&t, &tm)) return "out of range";
+    // Four digits for every year: strftime's %Y leaves the years before 1000 unpadded.
     char buf[64];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d UTC", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 
@@ -73,8 +75,10 @@ std::string utf8Text(const std::uint8_t* b, std::size_t available) {
     std::snprintf(buf, sizeof buf, "U+%04X", cp);
     std::string text = buf;
     // Control characters are named by their code only.
-    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0))
-        text += " " + std::string(reinterpret_cast<const char*>(b), n);
+    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+        text += ' ';
+        text.append(reinterpret_cast<const char*>(b), n);
+    }
     return text;
 }
 

@@ -3,10 +3,12 @@
 #include <chm_lib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -131,13 +133,29 @@ bool decode(const std::string& in, HelpContent& content) {
     return !content.defaultTopic.empty();
 }
 
-[[noreturn]] void runChild(const std::string& path, int out, std::chrono::milliseconds timeout) {
-    // A fault in the library ends this process only, and plainly: no handler of the program's runs here.
+// Closes every descriptor but 0, 1, 2 and keep. Another thread's pipe, inherited through a fork made
+// while it was open, would keep that reader waiting for an end of file until this child exits.
+void closeAllBut(int keep) {
+    if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+    ::close_range(static_cast<unsigned>(std::max(3, keep + 1)), ~0u, 0);
+}
+
+HelpRead readInChild(const std::string& path, HelpContent& content, int) {
+    return readHelpFileHere(path, content);
+}
+
+[[noreturn]] void runChild(const std::string& path, int out, std::chrono::milliseconds timeout,
+                           HelpChildWork work) {
+    closeAllBut(out);
+    // A fault in the library ends this process only, and plainly: no handler of the program's runs here,
+    // and no core file is written.
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGALRM, SIGPIPE})
         std::signal(sig, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ::alarm(static_cast<unsigned>(timeout.count() / 1000 + 1));
     HelpContent content;
-    if (readHelpFileHere(path, content) != HelpRead::Ok) ::_exit(1);
+    if (work(path, content, out) != HelpRead::Ok) ::_exit(1);
     const std::string bytes = encode(content);
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
@@ -185,12 +203,17 @@ HelpRead readHelpFileHere(const std::string& path, HelpContent& content) {
 }
 
 HelpRead readHelpFile(const std::string& path, HelpContent& content, std::chrono::milliseconds timeout) {
+    return readHelpFile(path, content, timeout, readInChild);
+}
+
+HelpRead readHelpFile(const std::string& path, HelpContent& content, std::chrono::milliseconds timeout,
+                      HelpChildWork work) {
     HelpRead why;
     if (!regularFile(path, why)) return why;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return HelpRead::Unreadable;
     const pid_t child = ::fork();
-    if (child == 0) runChild(path, fds[1], timeout);
+    if (child == 0) runChild(path, fds[1], timeout, work);
     ::close(fds[1]);
     std::string bytes;
     const bool whole = child > 0 && readAll(fds[0], bytes, std::chrono::steady_clock::now() + timeout);
@@ -200,8 +223,11 @@ HelpRead readHelpFile(const std::string& path, HelpContent& content, std::chrono
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    const bool ok = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return ok && decode(bytes, content) ? HelpRead::Ok : HelpRead::Unreadable;
+    HelpContent read;
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decode(bytes, read))
+        return HelpRead::Unreadable;
+    content = std::move(read);
+    return HelpRead::Ok;
 }
 
 }  // namespace zpeek

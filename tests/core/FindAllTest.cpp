@@ -121,7 +121,7 @@ TEST(FindAll, ThroughTheViewerAndStoppedInAPause) {
 // A pseudo-file that says it is longer than what reads from it: Find all ends at what it can read
 // instead of pausing for ever (a Stop after many pauses turns such a hang into a failure).
 TEST(FindAll, AFileThatReadsLessThanItsLengthEndsTheCount) {
-    for (const std::string bytes : {std::string(), std::string("xx needle")}) {
+    for (const std::string& bytes : {std::string(), std::string("xx needle")}) {
         Viewer v;
         v.files.reportedLength = 50000;
         v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1});

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "PageScanner.h"
 #include "PosixFileTable.h"
@@ -237,17 +239,35 @@ bool cached(int fd, off_t offset) {
     return ok && (held & 1u);
 }
 
+// Asks the kernel to drop the file's pages from the page cache, and whether not one of them is left
+// there. Whether it drops them is the kernel's choice, so a test that needs a cold file asks this first.
+bool evicted(int fd, std::size_t size) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) return false;
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) return false;
+        std::vector<unsigned char> held((size + static_cast<std::size_t>(page) - 1) /
+                                        static_cast<std::size_t>(page));
+        const bool asked = ::mincore(map, size, held.data()) == 0;
+        ::munmap(map, size);
+        if (asked && std::none_of(held.begin(), held.end(), [](unsigned char h) { return h & 1u; }))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(PosixFiles, InMemoryTellsBytesInThePageCacheFromBytesOnTheDisk) {
     const std::size_t size = 6 << 20;
     const auto p = make("cold", std::string(size, 'c'));
     const int fd = ::open(p.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::fdatasync(fd), 0);
-    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
-    if (cached(fd, 0) || cached(fd, size - 1)) GTEST_SKIP() << "this file system keeps the file in memory";
     table.open(1, p);
-    EXPECT_FALSE(table.inMemory(1, 0, size));
-    EXPECT_FALSE(table.inMemory(1, 4096, 100));
+    // Each question may start the kernel's read-ahead, so the file is dropped again before each.
+    for (const auto& [offset, n] : {std::pair<std::int64_t, std::size_t>{0, size}, {4096, 100}}) {
+        if (!evicted(fd, size)) GTEST_SKIP() << "the kernel keeps this file's pages in memory";
+        EXPECT_FALSE(table.inMemory(1, offset, n)) << offset;
+    }
     std::string back(size, '\0');
     ASSERT_EQ(table.read(1, 0, reinterpret_cast<std::uint8_t*>(back.data()), size), size);
     EXPECT_TRUE(table.inMemory(1, 0, size));

@@ -76,7 +76,7 @@ TEST(CommandLine, WithoutADisplayAFileGetsOneLineAndStatusOne) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("bytes");
     f.close();
-    for (const QString display : {QString(), QString(":7319")}) {
+    for (const QString& display : {QString(), QString(":7319")}) {
         SCOPED_TRACE(display.toStdString());
         const Finished r = runWithoutDisplay({f.fileName()}, display);
         EXPECT_EQ(r.exitCode, 1);

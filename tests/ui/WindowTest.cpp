@@ -175,12 +175,16 @@ TEST_F(WindowLayout, AccessLettersNeverCollide) {
         std::set<QChar> items;
         for (QAction* a : top->menu()->actions()) {
             const QChar l = letter(a->text());
-            if (!l.isNull()) EXPECT_TRUE(items.insert(l).second) << a->text().toStdString();
+            if (!l.isNull()) {
+                EXPECT_TRUE(items.insert(l).second) << a->text().toStdString();
+            }
         }
     }
     for (QAbstractButton* b : app->window().findChildren<QAbstractButton*>()) {
         const QChar l = letter(b->text());
-        if (!l.isNull()) EXPECT_FALSE(bar.count(l)) << b->text().toStdString();
+        if (!l.isNull()) {
+            EXPECT_FALSE(bar.count(l)) << b->text().toStdString();
+        }
     }
 }
 
