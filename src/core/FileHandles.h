@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -14,14 +13,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A read that failed at 0-based offset.
+class ReadError : public FileError {
+public:
+    ReadError(const std::string& what, std::int64_t offset) : FileError(what), m_offset(offset) {}
+    std::int64_t offset() const { return m_offset; }
+
+private:
+    std::int64_t m_offset;
+};
+
 // Read-only files by handle number 1..255. Every operation on a number with no open file throws FileError.
 // A search may call read, dataExtent and inMemory from two threads at once; nothing else runs meanwhile.
 class FileHandles {
 public:
-    // What became of a scan in place.
-    enum class InPlace { Done, Unavailable, Lost };
-    using InPlaceScan = std::function<void(const std::uint8_t* bytes)>;
-
     virtual ~FileHandles() = default;
 
     // The lowest handle number not in use; throws when all 255 are taken.
@@ -49,12 +54,6 @@ public:
     virtual std::int64_t modifiedTime(int no) {
         (void)no;
         return 0;
-    }
-    // The viewer no longer scans in place (a fresh map of pages a writer left in the page cache costs
-    // more to touch than a copy); kept so that handle tables written against it still build.
-    virtual InPlace scanInPlace(int no, std::int64_t offset, std::size_t n, const InPlaceScan& scan) {
-        (void)no, (void)offset, (void)n, (void)scan;
-        return InPlace::Unavailable;
     }
     // Whether bytes [offset, offset + n) are in memory already, so that having them costs no disk
     // reads: a hint for how many threads to scan them with, since two streams from a disk are slower

@@ -95,8 +95,10 @@ private:
             } else {
                 // A match that starts in the middle of a hole lies in zeros only, like one that starts
                 // just after the hole's start: the pages hold both alike, so only the edges are scanned.
+                // A hole that runs to the end of the file ends there: its last starts must still fit.
+                const std::int64_t zerosTo = std::min(x.dataFrom, piece.fileEnd);
                 const std::int64_t skipFrom = zerosFrom + edge;
-                const std::int64_t skipTo = x.dataFrom - std::min(x.dataFrom, edge);
+                const std::int64_t skipTo = zerosTo - std::min(zerosTo, edge);
                 if (at >= skipFrom && at < skipTo) {
                     const std::int64_t to = std::min(skipTo, stop);
                     if (piece.counted) countZeros(piece, pattern, at, to);
@@ -106,7 +108,8 @@ private:
                 }
                 if (at < skipFrom && skipFrom < skipTo) end = std::min(end, skipFrom);
             }
-            const auto want = static_cast<std::size_t>(std::min(end + overlap, bytesEnd) - at);
+            const auto want =
+                static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(end + overlap, bytesEnd) - at));
             const std::size_t got = fill(files, no, at, want, holes);
             piece.got = static_cast<std::size_t>(at - piece.offset) + got;
             if (piece.counted)
@@ -149,11 +152,16 @@ private:
     }
 
     // The matches starting in [from, to), all inside a hole: one at every byte for each way the text
-    // matches zeros.
+    // matches zeros. Only the ones still to be listed are visited, never the hole's every byte.
     static void countZeros(Piece& piece, const SearchPattern& pattern, std::int64_t from, std::int64_t to) {
         const std::vector<unsigned> units = pattern.unitsMatchingZeros();
-        piece.count += (to - from) * static_cast<std::int64_t>(units.size());
-        for (std::int64_t b = from; b < to && piece.hits.size() < piece.counted->keep; ++b)
+        if (units.empty()) return;
+        const auto perByte = static_cast<std::int64_t>(units.size());
+        piece.count += (to - from) * perByte;
+        const auto room =
+            static_cast<std::int64_t>(piece.counted->keep - std::min(piece.counted->keep, piece.hits.size()));
+        const std::int64_t listTo = from + std::min(to - from, (room + perByte - 1) / perByte);
+        for (std::int64_t b = from; b < listTo; ++b)
             for (const unsigned u : units)
                 if (piece.hits.size() < piece.counted->keep) piece.hits.push_back({b, u});
     }
@@ -175,11 +183,23 @@ private:
             const std::size_t k = x.dataTo > pos ? static_cast<std::size_t>(std::min<std::int64_t>(
                                                        static_cast<std::int64_t>(n - got), x.dataTo - pos))
                                                  : n - got;
-            const std::size_t r = files.read(no, pos, m_buf.data() + got, k);
+            const std::size_t r = readAt(files, no, pos, m_buf.data() + got, k);
             got += r;
             if (r < k) break;
         }
         return got;
+    }
+
+    // A read whose failure names the offset it failed at.
+    static std::size_t readAt(FileHandles& files, int no, std::int64_t pos, std::uint8_t* into,
+                              std::size_t n) {
+        try {
+            return files.read(no, pos, into, n);
+        } catch (const ReadError&) {
+            throw;
+        } catch (const FileError& e) {
+            throw ReadError(e.what(), pos);
+        }
     }
 
     // The extent that at lies in, asked of the file only when at lies outside the one known.
@@ -247,6 +267,7 @@ int PageScanner::plan(Piece* pieces, std::int64_t offset, std::int64_t length, s
         const std::int64_t end = (at / step + 1) * step;  // the next grid point
         const bool last = end + overlap >= length;
         pieces[count].offset = at;
+        pieces[count].fileEnd = length;
         pieces[count].stop = last ? length : end;
         pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
         if (last) break;
@@ -290,6 +311,8 @@ std::optional<std::int64_t> PageScanner::lastMatch(FileHandles& files, int no, c
                                                    std::int64_t before, std::int64_t length,
                                                    Clock::time_point deadline, std::int64_t& reached) {
     reached = 0;
+    // A file cut short since the page on screen was read: no match starts past its end.
+    before = std::min(before, length);
     if (pattern.never() || pattern.empty() || before <= 0) return std::nullopt;
     for (auto& reader : m_readers) reader->forget();
     const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
@@ -302,6 +325,7 @@ std::optional<std::int64_t> PageScanner::lastMatch(FileHandles& files, int no, c
         for (std::int64_t stop = hi; count < kRound && stop > 0; ++count) {
             Piece& p = pieces[count];
             p.offset = (stop - 1) / step * step;
+            p.fileEnd = length;
             p.stop = stop;
             p.want = static_cast<std::size_t>(
                 std::max<std::int64_t>(0, std::min(stop + overlap, length) - p.offset));

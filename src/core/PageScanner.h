@@ -70,9 +70,10 @@ public:
 private:
     // One stretch of the file and what its scan found.
     struct Piece {
-        std::int64_t offset = 0;  // 0-based file offset of its first byte
-        std::int64_t stop = 0;    // its matches start before this offset
-        std::size_t want = 0;     // bytes from offset that its matches may cover
+        std::int64_t offset = 0;   // 0-based file offset of its first byte
+        std::int64_t stop = 0;     // its matches start before this offset
+        std::int64_t fileEnd = 0;  // the file's length when it was planned
+        std::size_t want = 0;      // bytes from offset that its matches may cover
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
         AllMatches* counted = nullptr;        // when counting every match: where they go

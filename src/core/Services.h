@@ -31,15 +31,15 @@ public:
 // Told how a search goes, for a progress line; every call comes on the user-interface thread.
 class SearchObserver {
 public:
-    enum class End { Found, EndOfFile, Stopped };
+    enum class End { Found, EndOfFile, Stopped, ReadError };
     virtual ~SearchObserver() = default;
     // A search starts at the page beginning at 1-based position from.
     virtual void searchStarted(std::int64_t from) = 0;
     // The search has examined the file up to 1-based position examined of length; called at each pause.
     virtual void searchProgress(std::int64_t examined, std::int64_t length) = 0;
     // The search ended: Found with the match's 0-based offset, EndOfFile with the length, Stopped with
-    // the 0-based offset of the last byte examined. Not called for a search whose file was replaced
-    // meanwhile.
+    // the 0-based offset of the last byte examined, ReadError with the 0-based offset a read failed at
+    // (also for Find all and Previous). Not called for a search whose file was replaced meanwhile.
     virtual void searchEnded(End how, std::int64_t offset) = 0;
 };
 

@@ -36,6 +36,18 @@ std::string changedStatus(std::int64_t length, const std::string& sep) {
            " long. F5 reads the page again.";
 }
 
+std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
+                          std::optional<std::int64_t> readErrorAt, const std::string& sep) {
+    std::string text = number(count, sep) + (count == 1 ? " match" : " matches");
+    if (readErrorAt)
+        text += " before a read error at offset " + offsetText(*readErrorAt, sep);
+    else if (!complete)
+        text += " before the count was stopped";
+    if (static_cast<std::int64_t>(listed) < count)
+        text += ", the first " + number(static_cast<std::int64_t>(listed), sep) + " listed";
+    return text;
+}
+
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep) {
     const int percent =
@@ -54,6 +66,8 @@ std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::s
             return "End of the file reached: not found";
         case SearchObserver::End::Stopped:
             return "Stopped at offset " + offsetText(offset, sep);
+        case SearchObserver::End::ReadError:
+            return "The file could not be read at offset " + offsetText(offset, sep);
     }
     return {};
 }

@@ -19,8 +19,13 @@ std::string pointerStatus(std::optional<std::int64_t> offset, std::uint8_t value
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep);
 // How a search ended: "Found at offset 0x10 (16)", "End of the file reached: not found",
-// "Stopped at offset 0x3E8 (1,000)".
+// "Stopped at offset 0x3E8 (1,000)", "The file could not be read at offset 0x1000 (4,096)".
 std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::string& sep);
+
+// What Find all found: "1,234 matches", then " before the count was stopped" or " before a read error at
+// offset 0x10 (16)" when it did not finish, then ", the first 100,000 listed" when not all are listed.
+std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
+                          std::optional<std::int64_t> readErrorAt, const std::string& sep);
 
 // "The file has changed: it is now 1,234 bytes long. F5 reads the page again."
 std::string changedStatus(std::int64_t length, const std::string& sep);

@@ -42,7 +42,14 @@ void zPeek::ReadPage() {
         // Bytes are there, but no position past this can be named exactly: the command ends here.
         throw FileError("position beyond the exact range of the read position");
 
-    const std::size_t n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
+    std::size_t n = 0;
+    try {
+        n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
+    } catch (const ReadError&) {
+        throw;
+    } catch (const FileError& e) {
+        throw ReadError(e.what(), start - 1);
+    }
     std::fill(s.PageBuf.begin() + static_cast<std::ptrdiff_t>(n), s.PageBuf.end(), 0);
     m_pageBytes = n;
     m_pageStart = start;
@@ -86,6 +93,11 @@ std::int64_t zPeek::fileLength() {
 bool zPeek::atEnd(std::int64_t length) const {
     // A short read is the end for now, whatever the file reports (a pseudo-file's size is a placeholder).
     return m_shortRead || m_lastPos >= length;
+}
+
+void zPeek::readFailed(std::int64_t offset) {
+    if (m_observer) m_observer->searchEnded(SearchObserver::End::ReadError, offset);
+    m_messages.show(kFileOkError, MessageIcon::None, kAppTitle);
 }
 
 void zPeek::readAndShow() {

@@ -22,7 +22,6 @@ struct SearchPacing {
     std::chrono::milliseconds interval{20};  // otherwise after about this long
     std::size_t scanBlock = 8 << 20;         // bytes the fast scan examines at a time on each thread
     unsigned threads = 2;                    // 2: the scan uses both cores
-    bool inPlace = true;                     // no longer used: the scan always reads copies
     std::size_t readChunk = 256 << 10;       // bytes each thread reads at a time
 };
 
@@ -41,7 +40,8 @@ public:
     void setThousandsSeparator(std::string sep) { m_sep = std::move(sep); }
     void setPacing(SearchPacing pacing) { m_pacing = pacing; }
 
-    // Page reader. ReadPage throws FileError when FileNo names no open file or the read fails, and
+    // Page reader. ReadPage throws FileError when FileNo names no open file, ReadError when the read
+    // fails, and
     // when ReadPos lies within the file but past the positions a double holds exactly (2^53 - 800);
     // it has blanked the rows by then.
     void ReadPage();
@@ -116,12 +116,14 @@ public:
     struct FindAllResult {
         std::int64_t count = 0;
         std::vector<PageScanner::Hit> hits;
-        bool complete = false;  // the whole file was counted; false when stopped
+        bool complete = false;  // the whole file was counted; false when stopped or on a read error
+        std::optional<std::int64_t> readErrorAt;  // the 0-based offset a read failed at, which ended it
     };
     // Counts every match of the Locate text in the whole file, by the rule of the Ascii or Hex search
     // (a Hex match may start at a byte's second digit), listing the first keep. Lets events run as a
-    // search does; Stop (or stopFindAll) ends it early. Nothing without a file, for an empty text, or
-    // when another file was opened meanwhile.
+    // search does; Stop (or stopFindAll) ends it early. A read that fails ends it with the program's
+    // message and the observer told where. Nothing without a file, for an empty text, or when another
+    // file was opened meanwhile.
     std::optional<FindAllResult> FindAll(SearchKind kind, std::size_t keep = 100000);
     void stopFindAll() { m_stopFindAll = true; }
     bool findingAll() const { return m_findingAll > 0; }
@@ -185,6 +187,18 @@ private:
         } catch (const std::exception&) {
         }
     }
+    // The same for a command that reads the file through (a search, Next, Previous): a read that fails
+    // ends it with the program's message for a file that cannot be read, and the observer told where.
+    template <typename F>
+    void readingGuarded(F&& f) {
+        try {
+            f();
+        } catch (const ReadError& e) {
+            readFailed(e.offset());
+        } catch (const std::exception&) {
+        }
+    }
+    void readFailed(std::int64_t offset);
 
     ViewSurface& m_surface;
     FileHandles& m_files;

@@ -16,6 +16,7 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
     const Running running(m_findingAll);
     if (m_observer) m_observer->searchStarted(1);
     bool complete = false;
+    std::optional<std::int64_t> failedAt;
     try {
         for (std::int64_t at = 0;;) {
             const std::int64_t length = fileLength();
@@ -33,10 +34,13 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
             m_pump.processEvents();
             if (m_opens != opens || m_stopFindAll) break;
         }
+    } catch (const ReadError& e) {
+        failedAt = e.offset();
     } catch (const std::exception&) {
     }
     if (m_opens != opens) return std::nullopt;
-    return FindAllResult{all.count, std::move(all.hits), complete};
+    if (failedAt) readFailed(*failedAt);
+    return FindAllResult{all.count, std::move(all.hits), complete, failedAt};
 }
 
 void zPeek::showMatch(std::int64_t offset) {

@@ -27,15 +27,15 @@ private:
 }  // namespace
 
 void zPeek::mnuAscii() {
-    guarded([&] { search(SearchKind::Ascii); });
+    readingGuarded([&] { search(SearchKind::Ascii); });
 }
 
 void zPeek::mnuHex() {
-    guarded([&] { search(SearchKind::Hex); });
+    readingGuarded([&] { search(SearchKind::Hex); });
 }
 
 void zPeek::mnuNext() {
-    guarded([&] {
+    readingGuarded([&] {
         auto& s = m_state;
         if (s.FileNo <= 0 || atEnd(fileLength())) return;
         auto searchOn = [&](SearchKind kind) {
@@ -51,7 +51,7 @@ void zPeek::mnuNext() {
 }
 
 void zPeek::mnuPrevious() {
-    guarded([&] {
+    readingGuarded([&] {
         auto& s = m_state;
         if (s.FileNo <= 0 || s.SearchMode <= 0) return;
         const SearchKind kind = s.SearchMode == kModeHex ? SearchKind::Hex : SearchKind::Ascii;

@@ -164,14 +164,8 @@ void ZpeekApp::findAll() {
         panel->clear();
         return;
     }
-    const std::string sep = separator();
-    const QString count =
-        QString::fromStdString(result->count == 0 ? "0" : groupedNumber(result->count, sep));
-    QString text = count + (result->count == 1 ? " match" : " matches");
-    if (!result->complete) text += " before the count was stopped";
-    if (static_cast<std::int64_t>(result->hits.size()) < result->count)
-        text += QString(", the first %1 listed")
-                    .arg(QLocale().toString(static_cast<qlonglong>(result->hits.size())));
+    const QString text = QString::fromStdString(findAllStatus(
+        result->count, result->hits.size(), result->complete, result->readErrorAt, separator()));
     panel->showCount(text);
     m_window.setStatus(text);
     m_searchShown = true;

@@ -128,6 +128,12 @@ TEST(StatusText, LinesOfTheStatusBar) {
         {endStatus(SearchObserver::End::Found, 255, ","), "Found at offset 0xFF (255)"},
         {endStatus(SearchObserver::End::EndOfFile, 10, ","), "End of the file reached: not found"},
         {endStatus(SearchObserver::End::Stopped, 1000, ","), "Stopped at offset 0x3E8 (1,000)"},
+        {endStatus(SearchObserver::End::ReadError, 4096, ","),
+         "The file could not be read at offset 0x1000 (4,096)"},
+        {findAllStatus(1, 1, true, std::nullopt, ","), "1 match"},
+        {findAllStatus(0, 0, false, std::nullopt, ","), "0 matches before the count was stopped"},
+        {findAllStatus(250000, 100000, true, std::nullopt, "."), "250.000 matches, the first 100.000 listed"},
+        {findAllStatus(3, 3, false, 4096, ","), "3 matches before a read error at offset 0x1000 (4,096)"},
         {changedStatus(21000, ","),
          "The file has changed: it is now 21,000 bytes long. F5 reads the page again."},
     };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "Viewer.h"
 
@@ -23,11 +26,11 @@ void workTheViewer(Viewer& v) {
 }
 
 // Shows bytes, ready to search for text, pausing after every page or after every round of small pieces
-// (one piece, or two on two threads read in place); returns the file's contents, which the test may
+// (one piece, or two on two threads); returns the file's contents, which the test may
 // change in a pause.
 std::shared_ptr<std::string> readyToSearch(Viewer& v, bool everyPage, std::string bytes,
                                            const std::string& text, unsigned threads = 1) {
-    v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600, threads, threads > 1});
+    v.z.setPacing(SearchPacing{everyPage, std::chrono::milliseconds(0), 1600, threads});
     auto file = v.files.add("/f", std::move(bytes));
     v.z.openAndShow("/f");
     v.surface.texts[Element::Locate] = text;
@@ -81,17 +84,61 @@ TEST(Faults, AFileGrowingDuringASearchIsSearchedToItsNewEnd) {
     }
 }
 
-TEST(Faults, AReadErrorDuringASearchEndsItQuietly) {
-    for (bool everyPage : {true, false}) {
+// A read that fails in the middle of a command that reads the file through is said aloud: the
+// program's message, and an end at the offset it failed at, never a stop or "not found".
+TEST(Faults, AReadErrorIsSaidAloudWithItsOffset) {
+    const std::int64_t size = 100000;
+    const struct {
+        const char* name;
+        bool everyPage;
+        std::function<void(Viewer&)> command;
+    } cases[] = {
+        {"Ascii, page by page", true, [](Viewer& v) { v.z.mnuAscii(); }},
+        {"Ascii, fast scan", false, [](Viewer& v) { v.z.mnuAscii(); }},
+        {"Hex, fast scan", false,
+         [](Viewer& v) {
+             v.surface.texts[Element::Locate] = "ab5e";
+             v.z.mnuHex();
+         }},
+        {"Next", false,
+         [](Viewer& v) {
+             v.st().SearchMode = 1;
+             v.z.mnuNext();
+         }},
+        {"Previous", false,
+         [](Viewer& v) {
+             v.z.LastPage();
+             v.st().SearchMode = 1;
+             v.z.mnuPrevious();
+         }},
+        {"Find all", false,
+         [](Viewer& v) {
+             const auto all = v.z.FindAll(SearchKind::Ascii);
+             ASSERT_TRUE(all);
+             EXPECT_FALSE(all->complete);
+             ASSERT_TRUE(all->readErrorAt);
+             EXPECT_EQ(v.observer.ended.back().second, *all->readErrorAt);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Viewer v;
-        readyToSearch(v, everyPage, std::string(100000, 'c'), "absent");
+        v.z.setSearchObserver(&v.observer);
+        readyToSearch(v, c.everyPage, std::string(size, 'c'), "absent");
         v.files.failReadsAfter = v.files.reads + 3;
-        v.z.mnuAscii();
-        EXPECT_TRUE(v.messages.shown.empty());
+        c.command(v);
+        ASSERT_EQ(v.messages.shown.size(), 1u);
+        EXPECT_EQ(v.messages.shown[0].text, "fileOK Error encountered");
+        EXPECT_EQ(v.messages.shown[0].title, "ZPEEK");
+        ASSERT_FALSE(v.observer.ended.empty());
+        EXPECT_EQ(v.observer.ended.back().first, SearchObserver::End::ReadError);
+        EXPECT_GE(v.observer.ended.back().second, 0);
+        EXPECT_LT(v.observer.ended.back().second, size);
         EXPECT_EQ(v.surface.pointer, Pointer::Default);
         // The next search works again.
         v.z.mnuAscii();
         EXPECT_EQ(v.label(Element::ByteOffset), "EOF");
+        EXPECT_EQ(v.observer.ended.back().first, SearchObserver::End::EndOfFile);
     }
 }
 

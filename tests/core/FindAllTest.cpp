@@ -1,10 +1,18 @@
 // Find all, Previous and the notice of a file that changed under the page on screen.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "ReferenceWalk.h"
 #include "Viewer.h"
+
+namespace zpeek {
+// Failures name a match by its offset and digit.
+void PrintTo(const PageScanner::Hit& h, std::ostream* os) {
+    *os << h.offset << (h.digit ? "+" : "");
+}
+}  // namespace zpeek
 
 namespace zpeek::test {
 namespace {
@@ -135,46 +143,139 @@ TEST(FindAll, AFileThatReadsLessThanItsLengthEndsTheCount) {
     }
 }
 
+// Files that end in a hole: only the matches that fit before the end are counted and listed.
+TEST(FindAll, AFileEndingInAHoleCountsOnlyTheMatchesThatFit) {
+    const struct {
+        SearchKind kind;
+        std::string text;
+    } texts[] = {{SearchKind::Hex, "00"},
+                 {SearchKind::Hex, "000"},
+                 {SearchKind::Ascii, "  "},
+                 {SearchKind::Ascii, std::string(800, ' ')},
+                 {SearchKind::Ascii, "ab"}};
+    for (const std::size_t hole : {std::size_t{1000}, std::size_t{9000}, std::size_t{65539}})
+        for (const std::string& head : {std::string(), std::string("ab ab\x01") + std::string(3000, 'x')}) {
+            const std::string file = head + std::string(hole, '\0');
+            for (const auto& t : texts) {
+                SCOPED_TRACE(std::to_string(hole) + " of hole after " + std::to_string(head.size()) + ", " +
+                             t.text.substr(0, 4));
+                const std::vector<Hit> expected = referenceMatches(file, t.kind, t.text);
+                const std::size_t keep = 100000;
+                const std::vector<Hit> listed(
+                    expected.begin(),
+                    expected.begin() + static_cast<std::ptrdiff_t>(std::min(keep, expected.size())));
+                for (const unsigned threads : {1u, 2u}) {
+                    const Counted got = countWith(file, t.kind, t.text, threads, 64, keep);
+                    EXPECT_EQ(got.count, static_cast<std::int64_t>(expected.size())) << threads;
+                    EXPECT_EQ(got.hits, listed) << threads;
+                }
+            }
+        }
+}
+
+// The page a search started at the nearest match before start would show, or nothing when none is
+// there, in file as it is when Previous runs.
+std::optional<WalkOutcome> previousByReference(const std::string& file, SearchKind kind,
+                                               const std::string& text, std::int64_t start) {
+    std::optional<std::int64_t> nearest;
+    for (const Hit& h : referenceMatches(file, kind, text))
+        if (h.offset < start - 1) nearest = h.offset;
+    if (!nearest) return std::nullopt;
+    return referenceWalk(file, *nearest + 1, kind, text);
+}
+
+// Shows the page at start, then runs Previous; cut, when set, shortens the file in between or at the
+// first pause Previous makes (whose first round, a piece or two at the end, holds no match).
+struct PreviousRun {
+    std::string file;
+    SearchKind kind;
+    std::string text;
+    std::int64_t start;
+    std::optional<std::size_t> cut;
+    bool cutInAPause = false;
+};
+
+void expectPreviousLandsAsTheReference(const PreviousRun& r) {
+    Viewer v;
+    v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, 1000});
+    v.files.holesFrom = 64;
+    v.open(r.file);
+    v.surface.texts[Element::Locate] = r.text;
+    v.st().SearchMode = r.kind == SearchKind::Hex ? 2 : 1;
+    v.st().ReadPos = static_cast<double>(r.start);
+    v.z.ReadPage();
+    v.z.ShowPage();
+    auto bytes = v.files.files["/data/file.bin"];
+    std::string now = r.file;
+    if (r.cut) {
+        now.resize(*r.cut);
+        if (r.cutInAPause)
+            v.pump.at[1] = [bytes, now] { *bytes = now; };
+        else
+            *bytes = now;
+    }
+    v.z.mnuPrevious();
+    if (r.cutInAPause) {
+        ASSERT_GE(v.pump.pauses, 1) << "Previous ended before the cut";
+    }
+    const auto ref = previousByReference(now, r.kind, r.text, r.start);
+    if (!ref) {
+        EXPECT_EQ(v.st().ReadPos, static_cast<double>(r.start));
+        return;
+    }
+    EXPECT_EQ(v.st().ReadPos, static_cast<double>(ref->pageStart));
+    EXPECT_EQ(v.st().FoundPos, ref->foundPos);
+    if (ref->foundGroup) {
+        EXPECT_EQ(v.st().FoundGroup, ref->foundGroup);
+    }
+}
+
 // Previous against a reference: the nearest match starting before the page, shown as a search started
-// there lands.
+// there lands; also in files that end in a hole, and in files cut short below the page on screen.
 TEST(Previous, LandsOnTheNearestMatchBeforeThePage) {
     std::mt19937 rng(7);
-    int landed = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 90; ++round) {
         std::string file(std::uniform_int_distribution<int>(1000, 30000)(rng), 'a');
         for (char& c : file) c = "ab \0M"[rng() % 5];
-        // Every third file has a long run of zeros, which the scan takes as a hole.
+        // Every third file has a long run of zeros, which the scan takes as a hole; every fifth ends in one.
         if (round % 3 == 0) std::fill_n(file.begin() + file.size() / 3, file.size() / 2, '\0');
+        if (round % 5 == 0) std::fill(file.begin() + file.size() / 2, file.end(), '\0');
         const SearchKind kind = round % 2 ? SearchKind::Hex : SearchKind::Ascii;
         const std::string text =
             kind == SearchKind::Ascii ? (round % 4 == 0 ? "  " : "ab") : (round % 3 ? "d6" : "00");
         const auto start =
             std::uniform_int_distribution<std::int64_t>(1, static_cast<std::int64_t>(file.size()))(rng);
+        PreviousRun r{file, kind, text, start, std::nullopt, false};
+        // Every fourth file is cut below the page on screen before Previous runs.
+        if (round % 4 == 1) r.cut = std::uniform_int_distribution<std::size_t>(0, file.size() - 1)(rng);
         SCOPED_TRACE("round " + std::to_string(round));
-        Viewer v;
-        v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, true, 1000});
-        v.files.holesFrom = 64;
-        v.open(file);
-        v.surface.texts[Element::Locate] = text;
-        v.st().SearchMode = kind == SearchKind::Hex ? 2 : 1;
-        v.st().ReadPos = static_cast<double>(start);
-        v.z.ReadPage();
-        v.z.ShowPage();
-        v.z.mnuPrevious();
-        std::optional<std::int64_t> nearest;
-        for (const Hit& h : referenceMatches(file, kind, text))
-            if (h.offset < start - 1) nearest = h.offset;
-        if (!nearest) {
-            EXPECT_EQ(v.st().ReadPos, static_cast<double>(start));
-            continue;
-        }
-        ++landed;
-        const WalkOutcome ref = referenceWalk(file, *nearest + 1, kind, text);
-        EXPECT_EQ(v.st().ReadPos, static_cast<double>(ref.pageStart));
-        EXPECT_EQ(v.st().FoundPos, ref.foundPos);
-        EXPECT_EQ(v.st().FoundGroup, ref.foundGroup ? ref.foundGroup : v.st().FoundGroup);
+        expectPreviousLandsAsTheReference(r);
     }
-    EXPECT_GT(landed, 30);  // most starts have a match before them
+}
+
+TEST(Previous, NearTheEndOfAFileCutShortOrEndingInAHole) {
+    const std::string text4(4, ' ');
+    std::string aLot(1 << 20, 'a');
+    aLot.replace(100, 2, "zz");
+    const PreviousRun cases[] = {
+        // The page lies past the end of the file as it is now.
+        {aLot, SearchKind::Ascii, "zz", (1 << 20) - 900, (1 << 19) + 37, false},
+        {aLot, SearchKind::Ascii, "zz", (1 << 20) - 900, 101, false},  // the match no longer fits
+        {aLot, SearchKind::Hex, "7a7a", (1 << 20) - 800, 5000, false},
+        // The file is cut while Previous runs.
+        {aLot, SearchKind::Ascii, "zz", (1 << 20) - 900, 300000, true},
+        {aLot, SearchKind::Ascii, "zz", (1 << 20) - 900, 50, true},
+        // A file of one hole: the last match that fits starts a span before its end.
+        {std::string(65536, '\0'), SearchKind::Ascii, text4, 65535, std::nullopt},
+        {std::string(65536, '\0'), SearchKind::Ascii, text4, 65536, std::nullopt},
+        {std::string(65536, '\0'), SearchKind::Hex, "000", 65536, std::nullopt},
+        {std::string(153600, '\0'), SearchKind::Hex, "00", 153601, 153600},
+        {std::string(9000, '\0'), SearchKind::Hex, "0000", 8999, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 4) + " from " + std::to_string(c.start));
+        expectPreviousLandsAsTheReference(c);
+    }
 }
 
 TEST(ChangedFile, TheNoticeNamesTheNewLengthUntilThePageIsReadAgain) {

@@ -295,8 +295,8 @@ TEST(SearchDifferential, FastScanLandsWhereThePageWalkStops) {
             for (const SearchPacing pacing :
                  {SearchPacing{false, hours(1)}, SearchPacing{false, hours(1), 3200},
                   SearchPacing{false, milliseconds(0), 3200}, SearchPacing{false, hours(1), 3200, 1},
-                  SearchPacing{false, milliseconds(0), 3200, 1, true, 700},
-                  SearchPacing{false, hours(1), 20000, 2, true, 1000}})
+                  SearchPacing{false, milliseconds(0), 3200, 1, 700},
+                  SearchPacing{false, hours(1), 20000, 2, 1000}})
                 EXPECT_EQ(runSearch(file, readPos, text, kind, pacing, holes), walk)
                     << "piece " << pacing.scanBlock << " threads " << pacing.threads << " chunk "
                     << pacing.readChunk << " holes from " << holes;

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome walk = search(file, readPos, text, kind, SearchPacing{true});
     using std::chrono::hours;
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}) == walk, "fast scan = walk");
-    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, true, 300}) == walk,
+    check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600, 1, 300}) == walk,
           "one thread, small reads = walk");
     check(search(file, readPos, text, kind, SearchPacing{false, hours(1), 1600}, false) == walk,
           "scan of a file on the disk = walk");

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeSurface.h"
@@ -51,6 +52,15 @@ public:
     }
 };
 
+// Hears how every search, Find all and Previous ends.
+struct RecordingObserver : SearchObserver {
+    int started = 0;
+    std::vector<std::pair<End, std::int64_t>> ended;
+    void searchStarted(std::int64_t) override { ++started; }
+    void searchProgress(std::int64_t, std::int64_t) override {}
+    void searchEnded(End how, std::int64_t offset) override { ended.emplace_back(how, offset); }
+};
+
 // A viewer wired to fakes, with the bars' Change notifications bound as the window binds them.
 struct Viewer {
     FakeSurface surface;
@@ -59,6 +69,7 @@ struct Viewer {
     ScriptedPump pump;
     RecordingRecorder recorder;
     zPeek z{surface, files, messages, pump, recorder};
+    RecordingObserver observer;  // told only where a test sets it
 
     Viewer() {
         surface.onChange = [this](Bar b) { b == Bar::Blobs ? z.BlobsChange() : z.BytesChange(); };
