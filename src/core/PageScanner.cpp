@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "ViewerState.h"
 
@@ -20,6 +23,27 @@ std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
 std::int64_t pageReaching(std::int64_t start, std::int64_t end) {
     return std::max<std::int64_t>(0, ceilDiv(end - (kPageSize - 1) - start, kWalkStep));
 }
+
+// A buffer that starts on a memory page. The kernel copies a file's pages into it fastest when they line
+// up: into a buffer 16 bytes past a page's start (where the allocator puts a large block) the copy takes
+// up to twice as long, so the scan's speed would depend on where the allocator happened to put it.
+class AlignedBuffer {
+public:
+    explicit AlignedBuffer(std::size_t n)
+        : m_bytes(
+              static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, (n + kAlign - 1) / kAlign * kAlign))) {
+        if (!m_bytes) throw std::bad_alloc();
+        std::memset(m_bytes.get(), 0, n);  // its pages are had now, not during the first scan
+    }
+    std::uint8_t* data() { return m_bytes.get(); }
+
+private:
+    static constexpr std::size_t kAlign = 4096;
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> m_bytes;
+};
 
 }  // namespace
 
@@ -87,6 +111,9 @@ private:
         const std::int64_t edge = std::max(m_holeEdge, kWalkStep + overlap + 1);
         std::int64_t at = piece.offset;
         std::int64_t zerosFrom = at;  // where the hole that at lies in began, as far as this piece knows
+        // A hole that began an edge or more before the piece had its first starts scanned there (or
+        // counted as zeros), so the piece's own share of it is all middle.
+        if (holes && at >= edge && extentAt(files, no, at - edge).dataFrom > at) zerosFrom = at - edge;
         while (at < stop) {
             std::int64_t end = std::min(at + static_cast<std::int64_t>(m_chunk), stop);
             const FileHandles::Extent x = extentAt(files, no, at);
@@ -101,6 +128,7 @@ private:
                 const std::int64_t skipTo = zerosTo - std::min(zerosTo, edge);
                 if (at >= skipFrom && at < skipTo) {
                     const std::int64_t to = std::min(skipTo, stop);
+                    m_filled = true;
                     if (piece.counted) countZeros(piece, pattern, at, to);
                     if (piece.last && !pattern.unitsMatchingZeros().empty()) piece.landing = to - 1;
                     at = to;
@@ -127,28 +155,26 @@ private:
     // Every match in the buffer (file bytes from at) that starts before end.
     void countAll(Piece& piece, const SearchPattern& pattern, std::size_t got, std::int64_t at,
                   std::int64_t end) {
-        const std::size_t room = piece.counted->keep;
-        std::uint64_t from = 0;
-        while (const auto m = pattern.next(m_buf.data(), got, from)) {
-            const std::int64_t start = at + static_cast<std::int64_t>(m->byte);
-            if (start >= end) break;
+        const std::size_t room = piece.listed;
+        pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
+            const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
+            if (start >= end) return false;
             ++piece.count;
             if (piece.hits.size() < room)
-                piece.hits.push_back({start, static_cast<unsigned>(m->textPos % pattern.unitsPerByte())});
-            from = m->textPos + 1;
-        }
+                piece.hits.push_back({start, static_cast<unsigned>(m.textPos % pattern.unitsPerByte())});
+            return true;
+        });
     }
 
     // The last match in the buffer (file bytes from at) that starts before end, over any found before.
     void lastIn(Piece& piece, const SearchPattern& pattern, std::size_t got, std::int64_t at,
                 std::int64_t end) {
-        std::uint64_t from = 0;
-        while (const auto m = pattern.next(m_buf.data(), got, from)) {
-            const std::int64_t start = at + static_cast<std::int64_t>(m->byte);
-            if (start >= end) break;
+        pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
+            const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
+            if (start >= end) return false;
             piece.landing = start;
-            from = m->textPos + 1;
-        }
+            return true;
+        });
     }
 
     // The matches starting in [from, to), all inside a hole: one at every byte for each way the text
@@ -158,12 +184,11 @@ private:
         if (units.empty()) return;
         const auto perByte = static_cast<std::int64_t>(units.size());
         piece.count += (to - from) * perByte;
-        const auto room =
-            static_cast<std::int64_t>(piece.counted->keep - std::min(piece.counted->keep, piece.hits.size()));
+        const auto room = static_cast<std::int64_t>(piece.listed - std::min(piece.listed, piece.hits.size()));
         const std::int64_t listTo = from + std::min(to - from, (room + perByte - 1) / perByte);
         for (std::int64_t b = from; b < listTo; ++b)
             for (const unsigned u : units)
-                if (piece.hits.size() < piece.counted->keep) piece.hits.push_back({b, u});
+                if (piece.hits.size() < piece.listed) piece.hits.push_back({b, u});
     }
 
     // Bytes [at, at + n) into the buffer; fewer only where the file ends.
@@ -216,7 +241,7 @@ private:
 
     std::size_t m_chunk;
     std::int64_t m_holeEdge;
-    std::vector<std::uint8_t> m_buf;
+    AlignedBuffer m_buf;
     bool m_known = false;
     std::int64_t m_from = 0;  // the offset the known extent was asked for
     FileHandles::Extent m_extent{0, 0};
@@ -227,6 +252,7 @@ PageScanner::PageScanner(std::size_t pieceSize, unsigned threads, std::size_t ch
     : m_pieceSize(std::max<std::size_t>(pieceSize, 2 * kPageSize)), m_threads(threads) {
     chunk = std::clamp<std::size_t>(chunk, 64, m_pieceSize);
     for (auto& reader : m_readers) reader = std::make_unique<Reader>(chunk, holeEdge);
+    if (m_threads > 1) m_worker = std::make_unique<ScanWorker>();
 }
 
 PageScanner::~PageScanner() = default;
@@ -253,17 +279,17 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     };
     const bool helped = threads > 1 && count > 1;
     if (helped) {
-        if (!m_worker) m_worker = std::make_unique<ScanWorker>();
         m_worker->start([&] { work(*m_readers[1]); });
     }
     work(*m_readers[0]);
     if (helped) m_worker->wait();
 }
 
-int PageScanner::plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap) const {
+int PageScanner::plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap,
+                      int most) const {
     const auto step = static_cast<std::int64_t>(m_pieceSize);
     int count = 0;
-    for (std::int64_t at = offset; count < kRound && at < length;) {
+    for (std::int64_t at = offset; count < most && at < length;) {
         const std::int64_t end = (at / step + 1) * step;  // the next grid point
         const bool last = end + overlap >= length;
         pieces[count].offset = at;
@@ -284,10 +310,19 @@ std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchP
     const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
     const Walk walk{1, 0};
     std::int64_t offset = from;
+    int listing = 2;  // pieces in a round while matches may still be listed
     for (;;) {
+        const std::size_t listedBefore = all.hits.size();
         Piece pieces[kRound];
-        const int count = plan(pieces, offset, length, overlap);
-        for (int i = 0; i < count; ++i) pieces[i].counted = &all;
+        // Each piece lists as many matches as may still be listed; while some may, rounds are short where
+        // matches are found, so that the pieces after the first ones do not each list that many for
+        // nothing.
+        const std::size_t room = all.keep - std::min(all.keep, all.hits.size());
+        const int count = plan(pieces, offset, length, overlap, room > 0 ? listing : kRound);
+        for (int i = 0; i < count; ++i) {
+            pieces[i].counted = &all;
+            pieces[i].listed = room;
+        }
         const auto ahead = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(m_pieceSize), length - offset));
         const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;
@@ -303,6 +338,8 @@ std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchP
             offset = p.stop;
             if (offset >= length) return length;
         }
+        // Rounds grow again while they list nothing.
+        listing = all.hits.size() > listedBefore ? 2 : std::min(kRound, 2 * listing);
         if (Clock::now() >= deadline) return offset;
     }
 }

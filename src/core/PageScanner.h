@@ -77,6 +77,7 @@ private:
         std::size_t got = 0;
         std::optional<std::int64_t> landing;  // the walk page of its first match that a page holds whole
         AllMatches* counted = nullptr;        // when counting every match: where they go
+        std::size_t listed = 0;               // and how many of its own it may list
         bool last = false;                    // landing holds the start of its last match instead
         std::int64_t count = 0;               // matches counted in it
         std::vector<Hit> hits;                // the first of them, as many as may still be listed
@@ -91,8 +92,9 @@ private:
 
     void scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                    const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline);
-    // The pieces from 0-based offset on, as many as a round takes.
-    int plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap) const;
+    // The pieces from 0-based offset on, as many as a round takes and at most most.
+    int plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap,
+             int most = kRound) const;
 
     std::size_t m_pieceSize;
     unsigned m_threads;

@@ -162,6 +162,7 @@ struct Scan {
     BytePair pairs[2];                  // their quick tests
     std::size_t firstByte[2] = {0, 0};  // the lowest start each may match at
     std::size_t lastStart[2] = {0, 0};  // the highest start whose match lies within the data
+    const std::function<bool(const SearchPattern::Match&)>* each = nullptr;  // told of every match
 };
 
 }  // namespace
@@ -169,15 +170,29 @@ struct Scan {
 bool SearchPattern::check(const void* context, const std::uint8_t* data, std::size_t b, int k) {
     const auto& scan = *static_cast<const Scan*>(context);
     const int i = scan.first + k;
-    return b >= scan.firstByte[i] && b <= scan.lastStart[i] &&
-           matchesAt(scan.pattern->m_variants[static_cast<std::size_t>(scan.ids[i])], data + b);
+    const Variant& v = scan.pattern->m_variants[static_cast<std::size_t>(scan.ids[i])];
+    if (b < scan.firstByte[i] || b > scan.lastStart[i] || !matchesAt(v, data + b)) return false;
+    // Told of every match, the scan goes on past each one until told to stop.
+    return !scan.each || !(*scan.each)(Match{b, v.sets.size(), b * scan.pattern->m_units + v.unit});
 }
 
 std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data, std::size_t len,
                                                         std::uint64_t fromText) const {
+    return scan(data, len, fromText, nullptr);
+}
+
+void SearchPattern::forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,
+                            const std::function<bool(const Match&)>& each) const {
+    scan(data, len, fromText, &each);
+}
+
+std::optional<SearchPattern::Match> SearchPattern::scan(const std::uint8_t* data, std::size_t len,
+                                                        std::uint64_t fromText,
+                                                        const std::function<bool(const Match&)>* each) const {
     if (m_never || m_empty) return std::nullopt;
     Scan scan;
     scan.pattern = this;
+    scan.each = each;
     for (std::size_t k = 0; k < m_variants.size(); ++k) {
         const Variant& v = m_variants[k];
         if (len < v.sets.size()) continue;

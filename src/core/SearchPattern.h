@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ public:
 
     // The match with the lowest text position >= fromText whose bytes all lie in data[0, len).
     std::optional<Match> next(const std::uint8_t* data, std::size_t len, std::uint64_t fromText) const;
+    // Calls each with every such match in text order until it returns false: one pass over the bytes,
+    // however close together the matches lie.
+    void forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,
+                 const std::function<bool(const Match&)>& each) const;
 
 private:
     struct Variant {
@@ -57,6 +62,8 @@ private:
     void addVariant(Variant v);
     static bool matchesAt(const Variant& v, const std::uint8_t* p);
     static bool check(const void* context, const std::uint8_t* data, std::size_t b, int k);
+    std::optional<Match> scan(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,
+                              const std::function<bool(const Match&)>* each) const;
 
     std::vector<Variant> m_variants;
     std::vector<BytePair> m_pairs;  // the quick test of each variant

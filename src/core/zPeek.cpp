@@ -95,6 +95,12 @@ bool zPeek::atEnd(std::int64_t length) const {
     return m_shortRead || m_lastPos >= length;
 }
 
+std::shared_ptr<PageScanner> zPeek::scanner() {
+    if (!m_scanner)
+        m_scanner = std::make_shared<PageScanner>(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
+    return m_scanner;
+}
+
 void zPeek::readFailed(std::int64_t offset) {
     if (m_observer) m_observer->searchEnded(SearchObserver::End::ReadError, offset);
     m_messages.show(kFileOkError, MessageIcon::None, kAppTitle);
@@ -143,6 +149,7 @@ void zPeek::fileOK() {
 bool zPeek::openAndShow(const std::string& path) {
     if (!OpenFile(path)) return false;
     fileOK();
+    scanner();  // ready before the first search
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ public:
     ViewerState& state() { return m_state; }
     const ViewerState& state() const { return m_state; }
     void setThousandsSeparator(std::string sep) { m_sep = std::move(sep); }
-    void setPacing(SearchPacing pacing) { m_pacing = pacing; }
+    // Also makes a new scanner for the next search.
+    void setPacing(SearchPacing pacing) {
+        m_pacing = pacing;
+        m_scanner.reset();
+    }
 
     // Page reader. ReadPage throws FileError when FileNo names no open file, ReadError when the read
     // fails, and
@@ -171,6 +176,10 @@ private:
     void showFrom(std::int64_t start);
     std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
     std::string_view examinedText(SearchKind kind) const;
+    // The scanner every search, Find all and Previous uses, made once for the pacing: its thread and
+    // buffers are ready before the first search and kept for the next. Held by a search while it runs,
+    // so a new pacing set in its pause does not take it away.
+    std::shared_ptr<PageScanner> scanner();
     // Counts a running search or Find all for as long as it lives, however it ends.
     struct Running {
         explicit Running(int& n) : count(n) { ++count; }
@@ -219,6 +228,7 @@ private:
     std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;
+    std::shared_ptr<PageScanner> m_scanner;
 };
 
 }  // namespace zpeek

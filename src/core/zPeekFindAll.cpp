@@ -8,7 +8,7 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
     if (m_state.FileNo <= 0) return std::nullopt;
     const SearchPattern pattern(kind, m_surface.text(Element::Locate));
     if (pattern.empty()) return std::nullopt;
-    PageScanner scanner(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
+    const std::shared_ptr<PageScanner> scanner = this->scanner();
     PageScanner::AllMatches all;
     all.keep = keep;
     const std::uint64_t opens = m_opens;
@@ -21,8 +21,8 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
         for (std::int64_t at = 0;;) {
             const std::int64_t length = fileLength();
             const std::int64_t reached =
-                scanner.countMatches(m_files, m_state.FileNo, pattern, at, length,
-                                     PageScanner::Clock::now() + m_pacing.interval, all);
+                scanner->countMatches(m_files, m_state.FileNo, pattern, at, length,
+                                      PageScanner::Clock::now() + m_pacing.interval, all);
             // The end, or a file shorter than it says (a pseudo-file): every call scans at least one
             // piece, so one that got no further has met the end of what can be read.
             if (reached >= length || reached <= at) {

@@ -72,12 +72,12 @@ void zPeek::mnuPrevious() {
 }
 
 std::optional<std::int64_t> zPeek::lastMatchBefore(const SearchPattern& pattern, std::int64_t limit) {
-    PageScanner scanner(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
+    const std::shared_ptr<PageScanner> scanner = this->scanner();
     const std::uint64_t opens = m_opens;
     for (std::int64_t before = limit;;) {
         std::int64_t reached = 0;
-        const auto found = scanner.lastMatch(m_files, m_state.FileNo, pattern, before, fileLength(),
-                                             PageScanner::Clock::now() + m_pacing.interval, reached);
+        const auto found = scanner->lastMatch(m_files, m_state.FileNo, pattern, before, fileLength(),
+                                              PageScanner::Clock::now() + m_pacing.interval, reached);
         if (found || reached <= 0) return found;
         before = reached;
         m_pump.processEvents();
@@ -132,7 +132,7 @@ std::string_view zPeek::examinedText(SearchKind kind) const {
 
 void zPeek::searchLoop(SearchKind kind) {
     auto& s = m_state;
-    std::optional<PageScanner> scanner;
+    std::shared_ptr<PageScanner> scanner;
     auto deadline = PageScanner::Clock::now() + m_pacing.interval;
     // Everything is read afresh each round: a handler run in the pause may have changed the text,
     // the page, the file or the mode.
@@ -143,7 +143,7 @@ void zPeek::searchLoop(SearchKind kind) {
         if (atEnd(len)) break;
         std::int64_t next = std::max<std::int64_t>(1, m_lastPos - kGroupSize);
         if (!m_pacing.everyPage) {
-            if (!scanner) scanner.emplace(m_pacing.scanBlock, m_pacing.threads, m_pacing.readChunk);
+            if (!scanner) scanner = this->scanner();
             next =
                 scanner->landingPage(m_files, s.FileNo, SearchPattern(kind, s.FindText), next, len, deadline);
         }
