@@ -49,8 +49,10 @@ void ScanWorker::wait() {
 }
 
 void ScanWorker::run() {
-    for (;;) {
-        if (!spinUntil([this] { return m_state.load() != Idle; })) {
+    // Spinning pays only between tasks that follow each other; before its first task the worker sleeps,
+    // so a scanner made ahead of a search costs no processor time until it runs.
+    for (bool spin = false;; spin = true) {
+        if (!spin || !spinUntil([this] { return m_state.load() != Idle; })) {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_state.load() != Idle; });
         }
