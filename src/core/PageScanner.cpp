@@ -252,7 +252,6 @@ PageScanner::PageScanner(std::size_t pieceSize, unsigned threads, std::size_t ch
     : m_pieceSize(std::max<std::size_t>(pieceSize, 2 * kPageSize)), m_threads(threads) {
     chunk = std::clamp<std::size_t>(chunk, 64, m_pieceSize);
     for (auto& reader : m_readers) reader = std::make_unique<Reader>(chunk, holeEdge);
-    if (m_threads > 1) m_worker = std::make_unique<ScanWorker>();
 }
 
 PageScanner::~PageScanner() = default;
@@ -279,6 +278,7 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     };
     const bool helped = threads > 1 && count > 1;
     if (helped) {
+        if (!m_worker) m_worker = std::make_unique<ScanWorker>();
         m_worker->start([&] { work(*m_readers[1]); });
     }
     work(*m_readers[0]);

@@ -149,7 +149,6 @@ void zPeek::fileOK() {
 bool zPeek::openAndShow(const std::string& path) {
     if (!OpenFile(path)) return false;
     fileOK();
-    scanner();  // ready before the first search
     return true;
 }
 

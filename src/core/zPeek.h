@@ -176,9 +176,9 @@ private:
     void showFrom(std::int64_t start);
     std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
     std::string_view examinedText(SearchKind kind) const;
-    // The scanner every search, Find all and Previous uses, made once for the pacing: its thread and
-    // buffers are ready before the first search and kept for the next. Held by a search while it runs,
-    // so a new pacing set in its pause does not take it away.
+    // The scanner every search, Find all and Previous uses, made at the first one for the pacing and
+    // kept, with its thread and buffers, for the next. Held by a search while it runs, so a new pacing
+    // set in its pause does not take it away.
     std::shared_ptr<PageScanner> scanner();
     // Counts a running search or Find all for as long as it lives, however it ends.
     struct Running {
