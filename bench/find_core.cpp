@@ -1,6 +1,6 @@
-// Runs Find all or Previous through the viewer core on a real file and prints the time, the count and
-// the process's peak memory: find_core FILE TEXT all|previous [ascii|hex]
-// Previous starts from the last page of the file.
+// Runs Find all or Previous through the viewer core on a real file and prints the time, the count (or
+// the page Previous lands on), how many matches Find all listed and the process's peak memory.
+// Usage: find_core FILE TEXT all|previous [ascii|hex]; Previous starts from the last page of the file.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     z.openAndShow(argv[1]);
     surface.locate = argv[2];
     std::int64_t count = 0;
+    std::size_t listed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     if (previous) {
         z.LastPage();
@@ -33,9 +34,10 @@ int main(int argc, char** argv) {
         count = static_cast<std::int64_t>(z.state().ReadPos);
     } else if (const auto all = z.FindAll(kind)) {
         count = all->count;
+        listed = all->hits.size();
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("seconds %.4f result %lld peak_kib %ld\n", s, static_cast<long long>(count),
-                bench::peakKib());
+    std::printf("seconds %.4f result %lld listed %zu peak_kib %ld\n", s, static_cast<long long>(count),
+                listed, bench::peakKib());
     return 0;
 }

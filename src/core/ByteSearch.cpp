@@ -90,6 +90,25 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const std::uint8_t* data, s
     return findScalar(data, b, to, pairs, Count, check, context, k);
 }
 
+template <int Count, bool Masked>
+__attribute__((target("avx2"))) std::size_t countAvx2(const std::uint8_t* data, std::size_t from,
+                                                      std::size_t to, const BytePair* pairs) {
+    const PairVectors v0 = vectors(pairs[0]);
+    const PairVectors v1 = vectors(pairs[Count - 1]);
+    const std::size_t first0 = pairs[0].firstAt, last0 = pairs[0].lastAt;
+    const std::size_t first1 = pairs[Count - 1].firstAt, last1 = pairs[Count - 1].lastAt;
+    std::size_t n = 0, b = from;
+    for (; b + 32 <= to; b += 32) {
+        const std::uint8_t* p = data + b;
+        n += static_cast<std::size_t>(__builtin_popcount(candidates<Masked>(p, first0, last0, v0)));
+        if constexpr (Count == 2)
+            n += static_cast<std::size_t>(__builtin_popcount(candidates<Masked>(p, first1, last1, v1)));
+    }
+    for (; b < to; ++b)
+        for (int j = 0; j < Count; ++j) n += passes(pairs[j], data + b);
+    return n;
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
@@ -105,6 +124,19 @@ std::size_t findPaired(const std::uint8_t* data, std::size_t from, std::size_t t
                       : findAvx2<1, false>(data, from, to, pairs, check, context, k);
     return masked ? findAvx2<2, true>(data, from, to, pairs, check, context, k)
                   : findAvx2<2, false>(data, from, to, pairs, check, context, k);
+}
+
+std::size_t countPaired(const std::uint8_t* data, std::size_t from, std::size_t to, const BytePair* pairs,
+                        int count) {
+    if (from >= to) return 0;
+    if (!kHasAvx2) {
+        std::size_t n = 0;
+        for (std::size_t b = from; b < to; ++b)
+            for (int j = 0; j < count; ++j) n += passes(pairs[j], data + b);
+        return n;
+    }
+    // Masks that keep every bit cost nothing to apply, so one instance serves masked and plain pairs.
+    return count == 1 ? countAvx2<1, true>(data, from, to, pairs) : countAvx2<2, true>(data, from, to, pairs);
 }
 
 }  // namespace zpeek

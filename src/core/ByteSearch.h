@@ -23,4 +23,9 @@ using CandidateCheck = bool (*)(const void* context, const std::uint8_t* data, s
 std::size_t findPaired(const std::uint8_t* data, std::size_t from, std::size_t to, const BytePair* pairs,
                        int count, CandidateCheck check, const void* context, int& k);
 
+// How many starts b in [from, to) pass each pair's test, added up over the pairs (1 or 2): the number of
+// matches there when the tests decide them whole. The same bytes must be readable as for findPaired.
+std::size_t countPaired(const std::uint8_t* data, std::size_t from, std::size_t to, const BytePair* pairs,
+                        int count);
+
 }  // namespace zpeek

@@ -156,6 +156,12 @@ private:
     void countAll(Piece& piece, const SearchPattern& pattern, std::size_t got, std::int64_t at,
                   std::int64_t end) {
         const std::size_t room = piece.listed;
+        // Once nothing more is listed, dense matches are counted 32 starts at a time where the text lets.
+        if (piece.hits.size() >= room)
+            if (const auto n = pattern.countBefore(m_buf.data(), got, static_cast<std::size_t>(end - at))) {
+                piece.count += static_cast<std::int64_t>(*n);
+                return;
+            }
         pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
             const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
             if (start >= end) return false;

@@ -129,6 +129,16 @@ void SearchPattern::addVariant(Variant v) {
             pair.lastAt = i, pair.last = t.value, pair.lastMask = t.mask;
         }
     }
+    // Whether the quick test decides the whole match: every position it does not test takes any byte.
+    auto tested = [](std::uint8_t mask, std::uint8_t value) {
+        std::bitset<256> s;
+        for (unsigned b = 0; b < 256; ++b) s[b] = (b & mask) == value;
+        return s;
+    };
+    for (std::size_t i = 0; i < v.sets.size(); ++i)
+        m_decided = m_decided && (v.sets[i].all() ||
+                                  (i == pair.firstAt && v.sets[i] == tested(pair.firstMask, pair.first)) ||
+                                  (i == pair.lastAt && v.sets[i] == tested(pair.lastMask, pair.last)));
     m_maxSpan = std::max(m_maxSpan, v.sets.size());
     m_pairs.push_back(pair);
     m_variants.push_back(std::move(v));
@@ -179,6 +189,23 @@ bool SearchPattern::check(const void* context, const std::uint8_t* data, std::si
 std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data, std::size_t len,
                                                         std::uint64_t fromText) const {
     return scan(data, len, fromText, nullptr);
+}
+
+std::optional<std::uint64_t> SearchPattern::countBefore(const std::uint8_t* data, std::size_t len,
+                                                        std::size_t before) const {
+    if (m_never || m_empty) return 0;
+    if (!m_decided) return std::nullopt;
+    // Starts each variant may have: before the limit, with the whole match in the data.
+    std::size_t ends[2] = {0, 0};
+    for (std::size_t k = 0; k < m_variants.size(); ++k) {
+        const std::size_t span = m_variants[k].sets.size();
+        ends[k] = len < span ? 0 : std::min(before, len - span + 1);
+    }
+    if (m_variants.size() == 1) return countPaired(data, 0, ends[0], m_pairs.data(), 1);
+    const std::size_t common = std::min(ends[0], ends[1]);
+    const std::size_t longer = ends[0] >= ends[1] ? 0 : 1;
+    return countPaired(data, 0, common, m_pairs.data(), 2) +
+           countPaired(data, common, ends[longer], &m_pairs[longer], 1);
 }
 
 void SearchPattern::forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,

@@ -52,6 +52,11 @@ public:
     // however close together the matches lie.
     void forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,
                  const std::function<bool(const Match&)>& each) const;
+    // How many matches lie whole in data[0, len) and start before byte before, counted without visiting
+    // each one: for texts whose quick test decides a match whole (such as hex 00 or 4D, or two
+    // characters other than spaces); nothing for the others.
+    std::optional<std::uint64_t> countBefore(const std::uint8_t* data, std::size_t len,
+                                             std::size_t before) const;
 
 private:
     struct Variant {
@@ -71,6 +76,7 @@ private:
     std::size_t m_maxSpan = 0;
     bool m_never = false;
     bool m_empty = false;
+    bool m_decided = true;  // every variant's quick test decides its match whole
 };
 
 }  // namespace zpeek

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ByteSearch.h"
+#include "SearchPattern.h"
 
 namespace zpeek::test {
 namespace {
@@ -91,6 +92,44 @@ TEST(ByteSearch, FindsAtTheVeryEndAndNotPastIt) {
     EXPECT_EQ(findPaired(hay.data(), 0, 998, &pair, 1, &Needles::check, &needles, k), 997u);
     EXPECT_EQ(findPaired(hay.data(), 0, 997, &pair, 1, &Needles::check, &needles, k), 997u);
     EXPECT_EQ(findPaired(hay.data(), 998, 998, &pair, 1, &Needles::check, &needles, k), 998u);
+}
+
+// Counting without visiting each match gives what visiting them gives, for every text whose quick test
+// decides a match whole, over dense random bytes and at every limit around the 32-byte steps; the other
+// texts are not counted that way.
+TEST(SearchPatternCount, CountsDenseMatchesAsVisitingThemDoes) {
+    std::mt19937 rng(41);
+    std::vector<std::uint8_t> data(300);
+    for (auto& b : data) b = "\x00\x4d\x5a\x0d\x40"[rng() % 5];
+    const struct {
+        SearchKind kind;
+        const char* text;
+        bool decided;
+    } cases[] = {
+        {SearchKind::Hex, "00", true},     {SearchKind::Hex, "0", true},    {SearchKind::Hex, "4d", true},
+        {SearchKind::Hex, "d5", true},     {SearchKind::Ascii, "MZ", true}, {SearchKind::Ascii, "M", true},
+        {SearchKind::Hex, "4d5a", false},  {SearchKind::Hex, "000", false}, {SearchKind::Ascii, "  ", false},
+        {SearchKind::Ascii, "MZM", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SearchPattern pattern(c.kind, c.text);
+        for (std::size_t len :
+             {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{64}, std::size_t{300}})
+            for (std::size_t before = 0; before <= len + 1; before += 7) {
+                std::uint64_t visited = 0;
+                pattern.forEach(data.data(), len, 0, [&](const SearchPattern::Match& m) {
+                    if (m.byte >= before) return false;
+                    ++visited;
+                    return true;
+                });
+                const auto counted = pattern.countBefore(data.data(), len, before);
+                ASSERT_EQ(counted.has_value(), c.decided);
+                if (counted) {
+                    EXPECT_EQ(*counted, visited) << len << " " << before;
+                }
+            }
+    }
 }
 
 }  // namespace

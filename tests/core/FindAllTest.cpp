@@ -88,16 +88,24 @@ TEST(FindAll, CountsEveryMatchAsAnIndependentCountDoes) {
         {"hex zeros in a hole", withHole, SearchKind::Hex, "000"},
         {"nothing in a hole", withHole, SearchKind::Ascii, "ab"},
         {"never", noise(5000), SearchKind::Hex, "zz"},
+        {"dense hex zeros", noise(20000), SearchKind::Hex, "00"},
+        {"dense two characters", noise(20000), SearchKind::Ascii, "aa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Hit> expected = referenceMatches(c.file, c.kind, c.text);
         for (const unsigned threads : {1u, 2u})
-            for (const std::int64_t holes : {0, 64}) {
-                const Counted got = countWith(c.file, c.kind, c.text, threads, holes, 100000);
-                EXPECT_EQ(got.count, static_cast<std::int64_t>(expected.size())) << threads << " " << holes;
-                EXPECT_EQ(got.hits, expected) << threads << " " << holes;
-            }
+            for (const std::int64_t holes : {0, 64})
+                // A short list leaves most matches to be counted, not listed.
+                for (const std::size_t keep : {std::size_t{100000}, std::size_t{5}}) {
+                    const Counted got = countWith(c.file, c.kind, c.text, threads, holes, keep);
+                    const std::vector<Hit> listed(
+                        expected.begin(),
+                        expected.begin() + static_cast<std::ptrdiff_t>(std::min(keep, expected.size())));
+                    EXPECT_EQ(got.count, static_cast<std::int64_t>(expected.size()))
+                        << threads << " " << holes << " " << keep;
+                    EXPECT_EQ(got.hits, listed) << threads << " " << holes << " " << keep;
+                }
     }
 }
 
