@@ -33,7 +33,6 @@ public:
         : m_bytes(
               static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, (n + kAlign - 1) / kAlign * kAlign))) {
         if (!m_bytes) throw std::bad_alloc();
-        std::memset(m_bytes.get(), 0, n);  // its pages are had now, not during the first scan
     }
     std::uint8_t* data() { return m_bytes.get(); }
 
