@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,13 @@ public:
 
 private:
     std::int64_t m_offset;
+};
+
+// Which file a handle or a path names: a file put in another's place by a rename has another identity.
+// All zeros where it cannot be told.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
 };
 
 // Read-only files by handle number 1..255. Every operation on a number with no open file throws FileError.
@@ -49,6 +57,17 @@ public:
     virtual Extent dataExtent(int no, std::int64_t offset) {
         (void)no;
         return {offset, INT64_MAX};
+    }
+    // The identity of the file open under no; all zeros where it cannot tell.
+    virtual FileId identity(int no) {
+        (void)no;
+        return {};
+    }
+    // The identity of the file at path now, without opening it; nothing when no file is there, all zeros
+    // where it cannot tell.
+    virtual std::optional<FileId> identityAt(const std::string& path) {
+        (void)path;
+        return FileId{};
     }
     // When the file's contents last changed, in nanoseconds since the epoch; 0 where it cannot tell.
     virtual std::int64_t modifiedTime(int no) {

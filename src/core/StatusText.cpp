@@ -48,6 +48,14 @@ std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
     return text;
 }
 
+std::string replacedStatus() {
+    return "Another file has taken this file's name. F5 opens it.";
+}
+
+std::string deletedStatus() {
+    return "The file has been deleted or moved away. F5 reads it again.";
+}
+
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep) {
     const int percent =

@@ -29,5 +29,9 @@ std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
 
 // "The file has changed: it is now 1,234 bytes long. F5 reads the page again."
 std::string changedStatus(std::int64_t length, const std::string& sep);
+// "Another file has taken this file's name. F5 opens it."
+std::string replacedStatus();
+// "The file has been deleted or moved away. F5 reads it again."
+std::string deletedStatus();
 
 }  // namespace zpeek

@@ -128,6 +128,7 @@ bool zPeek::OpenFile(const std::string& path) {
     // Only now is the file on view given up, so a failed open leaves it working.
     if (m_state.FileNo > 0) m_files.close(m_state.FileNo);
     m_state.FileNo = static_cast<std::int16_t>(no);
+    m_path = path;
     ++m_opens;
     return true;
 }

@@ -145,7 +145,19 @@ public:
     // The file's length now, when it or the file's modification time differs from what the page on
     // screen was shown with; nothing when it does not, or without a file.
     std::optional<std::int64_t> changedLength();
-    // Reads and shows the page on screen again (F5); the bars follow.
+    // How the file at the shown path differs from the page on screen: its length or modification time
+    // changed (Changed, with its length now), another file took its place (Replaced), or no file is there
+    // any more (Deleted). Nothing when it is as shown, or without a file.
+    struct FileChange {
+        enum class Kind { Changed, Replaced, Deleted };
+        Kind kind = Kind::Changed;
+        std::int64_t length = 0;
+    };
+    std::optional<FileChange> fileChange();
+    // F5: reads the page on screen again, or, where another file took the path's place, opens the path
+    // again; either way it shows the page at the same position, or the last page where the file is
+    // shorter now, and the bars follow. A path with no file left gets the open error, and the view is
+    // emptied, so nothing of the old file stays shown. A running search is stopped first.
     void Reload();
 
     // The 0-based file offset of byte index (0..799) of the page on view; nothing when no page was read
@@ -174,6 +186,8 @@ private:
     void stopRunningSearch();
     // Shows the page that starts at 1-based start and lines both bars up with it.
     void showFrom(std::int64_t start);
+    // Closes the file on view and blanks the page and its captions, as before any file was opened.
+    void forgetFile();
     std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
     std::string_view examinedText(SearchKind kind) const;
     // The scanner every search, Find all and Previous uses, made at the first one for the pacing and
@@ -226,6 +240,7 @@ private:
     bool m_stopFindAll = false;
     int m_findingAll = 0;
     std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
+    std::string m_path;         // the path the file on view was opened by
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;
     std::shared_ptr<PageScanner> m_scanner;

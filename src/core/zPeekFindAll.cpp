@@ -52,21 +52,4 @@ void zPeek::showMatch(std::int64_t offset) {
     });
 }
 
-std::optional<std::int64_t> zPeek::changedLength() {
-    try {
-        if (m_state.FileNo <= 0) return std::nullopt;
-        const std::int64_t length = fileLength();
-        if (length != m_shownLength || m_files.modifiedTime(m_state.FileNo) != m_shownModified) return length;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
-void zPeek::Reload() {
-    guarded([&] {
-        if (m_state.FileNo <= 0) return;
-        showFrom(m_pageStart);
-    });
-}
-
 }  // namespace zpeek

@@ -183,4 +183,20 @@ bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {
     return held(last);
 }
 
+FileId PosixFileTable::identity(int no) {
+    struct stat st {};
+    if (::fstat(fd(no), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileId> PosixFileTable::identityAt(const std::string& path) {
+    const int f = openPathOnly(path);
+    if (f < 0) return errno == ENOENT || errno == ENOTDIR ? std::nullopt : std::optional<FileId>(FileId{});
+    struct stat st {};
+    const bool ok = ::fstat(f, &st) == 0;
+    ::close(f);
+    if (!ok) return FileId{};
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace zpeek

@@ -28,6 +28,9 @@ public:
     std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override;
     std::int64_t length(int no) override;
     std::int64_t modifiedTime(int no) override;
+    // Device and inode, by fstat of the descriptor or of an O_PATH descriptor of the path.
+    FileId identity(int no) override;
+    std::optional<FileId> identityAt(const std::string& path) override;
     // Asks the file system (SEEK_DATA, SEEK_HOLE); one that cannot tell answers that all is data.
     Extent dataExtent(int no, std::int64_t offset) override;
     // Asks the page cache for a byte of every 2 MiB and the last one, by reads that may not wait for the

@@ -72,13 +72,9 @@ void ZpeekApp::wireStatus() {
         if (m_viewer.findingAll()) m_viewer.stopFindAll();
         if (m_viewer.searching()) m_viewer.mnuStop();
     };
-    m_window.onReload = [this] { m_viewer.Reload(); };
+    m_window.onReload = [this] { m_changes.reload(); };
     QObject::connect(m_window.action("mnuFindAll"), &QAction::triggered, &m_window, [this] { findAll(); });
     m_window.findAll()->onPick = [this](std::int64_t offset) { m_viewer.showMatch(offset); };
-    // A file that changes while it is shown is noticed, never reloaded behind the user's back.
-    m_changeCheck.setInterval(1000);
-    QObject::connect(&m_changeCheck, &QTimer::timeout, &m_window, [this] { noticeChange(); });
-    m_changeCheck.start();
     syncEscape();
     m_window.onPageShown = [this] {
         syncEscape();
@@ -93,6 +89,15 @@ void ZpeekApp::wireStatus() {
         } catch (const std::exception&) {
         }
         m_window.setLengthStatus(QString::fromStdString(lengthStatus(length, separator())));
+        m_changes.pageShown();
+        // A line about another file (how its search or count ended) does not stay beside this one.
+        if (m_statusOpen != m_viewer.opens()) {
+            m_statusOpen = m_viewer.opens();
+            if (m_searchShown && !m_viewer.searching() && !m_viewer.findingAll()) {
+                m_window.setStatus({});
+                m_searchShown = false;
+            }
+        }
         showInspected();
     };
     QAction* inspector = m_window.action("mnuInspector");
@@ -176,14 +181,6 @@ void ZpeekApp::findAll() {
         return cp437ToUnicode(shown);
     });
     m_listedOpen = m_viewer.opens();
-}
-
-void ZpeekApp::noticeChange() {
-    if (m_viewer.searching() || m_viewer.findingAll()) return;
-    if (const auto length = m_viewer.changedLength()) {
-        m_window.setStatus(QString::fromStdString(changedStatus(*length, separator())));
-        m_searchShown = true;
-    }
 }
 
 void ZpeekApp::syncEscape() {

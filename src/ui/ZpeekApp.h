@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ChangeWatch.h"
 #include "ChmHelpViewer.h"
 #include "EditCommands.h"
 #include "FileCommands.h"
@@ -43,6 +44,7 @@ public:
     frmEditor& window() { return m_window; }
     zPeek& viewer() { return m_viewer; }
     FileCommands& fileCommands() { return m_fileCommands; }
+    ChangeWatch& changes() { return m_changes; }
     EditCommands& editCommands() { return m_editCommands; }
     CommonDialog& dialog() { return *m_dialog; }
     ChmHelpViewer& help() { return m_help; }
@@ -70,7 +72,6 @@ private:
     void showInspected();
     void showInspector(bool shown);
     void findAll();
-    void noticeChange();
     void syncEscape();
     std::string separator() const;
 
@@ -92,7 +93,14 @@ private:
     std::chrono::steady_clock::time_point m_searchStarted;
     std::int64_t m_searchFrom = 0;
     std::uint64_t m_listedOpen = 0;  // the open of the file the Find all list belongs to (0: none)
-    QTimer m_changeCheck;
+    std::uint64_t m_statusOpen = 0;  // the open of the file the status line was last about
+    ChangeWatch m_changes{m_viewer,
+                          [this](const QString& text) {
+                              m_window.setStatus(text);
+                              m_searchShown = !text.isEmpty();
+                          },
+                          [this] { return m_viewer.searching() || m_viewer.findingAll(); },
+                          [this] { return separator(); }};
     bool m_searchShown = false;  // the status line shows a search's progress
 };
 

@@ -134,6 +134,8 @@ TEST(StatusText, LinesOfTheStatusBar) {
         {findAllStatus(0, 0, false, std::nullopt, ","), "0 matches before the count was stopped"},
         {findAllStatus(250000, 100000, true, std::nullopt, "."), "250.000 matches, the first 100.000 listed"},
         {findAllStatus(3, 3, false, 4096, ","), "3 matches before a read error at offset 0x1000 (4,096)"},
+        {replacedStatus(), "Another file has taken this file's name. F5 opens it."},
+        {deletedStatus(), "The file has been deleted or moved away. F5 reads it again."},
         {changedStatus(21000, ","),
          "The file has changed: it is now 21,000 bytes long. F5 reads the page again."},
     };

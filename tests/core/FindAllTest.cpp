@@ -1,6 +1,7 @@
 // Find all, Previous and the notice of a file that changed under the page on screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -286,32 +287,61 @@ TEST(Previous, NearTheEndOfAFileCutShortOrEndingInAHole) {
     }
 }
 
-TEST(ChangedFile, TheNoticeNamesTheNewLengthUntilThePageIsReadAgain) {
+// What became of the file at the shown path is told truthfully, and F5 shows what is there now: the
+// same position, the page that holds the end where the file is shorter, the new file where another took
+// the path, and nothing where none is left.
+TEST(ChangedFile, TheNoticeTellsWhatHappenedAndF5ShowsWhatIsThereNow) {
+    using Kind = zPeek::FileChange::Kind;
+    const std::string path = "/data/file.bin";
     const struct {
         const char* name;
-        std::function<void(std::string&)> change;
-        std::int64_t length;
+        std::function<void(MemoryFiles&)> change;
+        Kind kind;
+        std::int64_t length;      // told with the notice, for a change in place
+        double pageAfter;         // ReadPos after F5
+        std::string rowAfter;     // the first row's start after F5
+        std::string lengthAfter;  // LOFile after F5
     } cases[] = {
-        {"grows", [](std::string& f) { f += std::string(500, 'g'); }, 3500},
-        {"shrinks", [](std::string& f) { f.resize(1000); }, 1000},
-        {"replaced by as many bytes", [](std::string& f) { f.assign(3000, 'r'); }, -1},
+        {"appended to", [&](MemoryFiles& f) { *f.files[path] += std::string(500, 'g'); }, Kind::Changed, 3500,
+         2201, "o", "3,500"},
+        {"cut below the page", [&](MemoryFiles& f) { f.files[path]->resize(100); }, Kind::Changed, 100, 1,
+         "oooo", "100"},
+        {"rewritten, as long as before", [&](MemoryFiles& f) { f.files[path]->assign(3000, 'w'); },
+         Kind::Changed, 3000, 2201, "wwww", "3,000"},
+        {"replaced by a rename", [&](MemoryFiles& f) { f.add(path, std::string(2500, 'n')); }, Kind::Replaced,
+         0, 1701, "nnnn", "2,500"},
+        {"deleted", [&](MemoryFiles& f) { f.files.erase(path); }, Kind::Deleted, 0, 2201,
+         std::string(100, ' '), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Viewer v;
-        v.open(std::string(3000, 'o'));
-        EXPECT_FALSE(v.z.changedLength());
-        auto& bytes = *v.files.files.at("/data/file.bin");
-        c.change(bytes);
+        v.open(std::string(3000, 'o'), path);
+        v.z.LastPage();  // the page 2,201 to 3,000
+        EXPECT_FALSE(v.z.fileChange());
+        c.change(v.files);
         ++v.files.modified;
-        const auto notice = v.z.changedLength();
-        ASSERT_TRUE(notice);
-        EXPECT_EQ(*notice, c.length < 0 ? 3000 : c.length);
+        const auto change = v.z.fileChange();
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->kind, c.kind);
+        if (c.kind == Kind::Changed) {
+            EXPECT_EQ(change->length, c.length);
+        }
         v.z.Reload();
-        EXPECT_FALSE(v.z.changedLength());
-        EXPECT_EQ(v.label(Element::LOFile), v.z.fileLength() == 1000   ? "1,000"
-                                            : v.z.fileLength() == 3500 ? "3,500"
-                                                                       : "3,000");
+        EXPECT_FALSE(v.z.fileChange());
+        EXPECT_EQ(v.st().ReadPos, c.pageAfter);
+        EXPECT_EQ(v.surface.text(hexLine(1)).substr(0, c.rowAfter.size()), c.rowAfter);
+        EXPECT_EQ(v.label(Element::LOFile), c.lengthAfter);
+        if (c.kind == Kind::Deleted) {
+            ASSERT_EQ(v.messages.shown.size(), 1u);
+            EXPECT_EQ(v.messages.shown[0].text,
+                      "OpenFile Error encountered while trying to open file, please retry.");
+            EXPECT_EQ(v.st().FileNo, 0);
+            v.z.mnuAscii();  // nothing of the old file is left to search
+            EXPECT_EQ(v.label(Element::LOFile), "");
+        } else {
+            EXPECT_TRUE(v.messages.shown.empty());
+        }
     }
 }
 

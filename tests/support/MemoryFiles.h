@@ -28,6 +28,14 @@ public:
         file(no);
         return modified;
     }
+    // A file is known by its contents' address: a path given new contents (files[path] = ...) names
+    // another file, as a rename over it would make it; one erased from files has none.
+    FileId identity(int no) override { return {1, reinterpret_cast<std::uintptr_t>(&file(no))}; }
+    std::optional<FileId> identityAt(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return FileId{1, reinterpret_cast<std::uintptr_t>(it->second.get())};
+    }
     // Whether the bytes count as in memory already, or as still on the disk.
     bool resident = true;
 

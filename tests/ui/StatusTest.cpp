@@ -1,4 +1,7 @@
 // The additions around the fixed window: the status bar, the data inspector, search progress, paging.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -6,7 +9,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "UiFixture.h"
 
@@ -223,6 +229,80 @@ TEST_F(Finding, ShiftF3GoesToThePreviousMatchAndF5ReadsAChangedFileAgain) {
     QTest::keySequence(&app->window(), QKeySequence("F5"));
     EXPECT_FALSE(app->viewer().changedLength());
     EXPECT_EQ(label(Element::LOFile), "21,000");
+}
+
+// What became of the shown file is said in the status line, F5 shows what is there now, and the notice
+// goes with F5 or another file.
+TEST_F(Finding, TheStatusLineTellsWhatBecameOfTheFileAndF5ShowsWhatIsThere) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        QString notice;
+        std::string firstRow;  // after F5
+        std::string lengthAfter;
+    } cases[] = {
+        {"appended to", [](const std::string& p) { std::ofstream(p, std::ios::app) << "XX"; },
+         "The file has changed: it is now 3,002 bytes long. F5 reads the page again.", "o", "3,002"},
+        {"cut below the page", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 100), 0); },
+         "The file has changed: it is now 100 bytes long. F5 reads the page again.", std::string(100, 'o'),
+         "100"},
+        {"replaced by a rename",
+         [this](const std::string& p) {
+             const std::string next = makeFile("next", std::string(2500, 'R'));
+             ASSERT_EQ(std::rename(next.c_str(), p.c_str()), 0);
+         },
+         "Another file has taken this file's name. F5 opens it.", "RRRR", "2,500"},
+        {"rewritten in place, as long as before",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary | std::ios::in | std::ios::out) << "WW";
+             const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);
+         },
+         "The file has changed: it is now 3,000 bytes long. F5 reads the page again.", "o", "3,000"},
+        // Last, as it ends with a message box.
+        {"deleted", [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); },
+         "The file has been deleted or moved away. F5 reads it again.", std::string(100, ' '), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = makeFile("shown", std::string(3000, 'o'));
+        app->fileCommands().openPath(path);
+        QTest::keySequence(&app->window(), QKeySequence("Ctrl+End"));
+        app->changes().check();
+        EXPECT_EQ(status(), "");  // nothing has changed yet
+        c.change(path);
+        app->changes().check();
+        EXPECT_EQ(status(), c.notice);
+        const std::size_t modalsBefore = modals.seen.size();
+        QTest::keySequence(&app->window(), QKeySequence("F5"));
+        EXPECT_EQ(row(1)->text().left(static_cast<int>(c.firstRow.size())).toStdString(), c.firstRow);
+        EXPECT_EQ(label(Element::LOFile), c.lengthAfter);
+        if (c.lengthAfter.empty()) {
+            ASSERT_EQ(modals.seen.size(), modalsBefore + 1);
+            EXPECT_EQ(modals.seen.back().text,
+                      "OpenFile Error encountered while trying to open file, please retry.");
+        } else {
+            EXPECT_EQ(status(), "");  // the notice went with F5
+        }
+        app->changes().check();
+        EXPECT_EQ(status(), "");
+    }
+}
+
+// A notice, and how a search ended, belong to their file: another file opened clears them.
+TEST_F(Finding, AnotherFileLeavesNothingOfTheLastOnesStatusLine) {
+    const std::string path = makeFile("first", std::string(3000, 'o'));
+    app->fileCommands().openPath(path);
+    std::ofstream(path, std::ios::app) << "XX";
+    app->changes().check();
+    ASSERT_FALSE(status().isEmpty());
+    app->fileCommands().openPath(makeFile("second", "second file"));
+    EXPECT_EQ(status(), "");
+    setLocate("absent");
+    action("mnuAscii")->trigger();
+    EXPECT_EQ(status(), "End of the file reached: not found");
+    app->fileCommands().openPath(makeFile("third", "third file"));
+    EXPECT_EQ(status(), "");
 }
 
 }  // namespace
