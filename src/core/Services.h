@@ -31,7 +31,7 @@ public:
 // Told how a search goes, for a progress line; every call comes on the user-interface thread.
 class SearchObserver {
 public:
-    enum class End { Found, EndOfFile, Stopped, ReadError };
+    enum class End { Found, EndOfFile, Stopped, ReadError, NoneBefore };
     virtual ~SearchObserver() = default;
     // A search starts at the page beginning at 1-based position from.
     virtual void searchStarted(std::int64_t from) = 0;
@@ -39,7 +39,8 @@ public:
     virtual void searchProgress(std::int64_t examined, std::int64_t length) = 0;
     // The search ended: Found with the match's 0-based offset, EndOfFile with the length, Stopped with
     // the 0-based offset of the last byte examined, ReadError with the 0-based offset a read failed at
-    // (also for Find all and Previous). Not called for a search whose file was replaced meanwhile.
+    // (also for Find all and Previous), NoneBefore (Previous) with the 0-based offset before which no
+    // match starts. Not called for a search whose file was replaced meanwhile.
     virtual void searchEnded(End how, std::int64_t offset) = 0;
 };
 

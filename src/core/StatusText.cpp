@@ -74,6 +74,8 @@ std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::s
             return "End of the file reached: not found";
         case SearchObserver::End::Stopped:
             return "Stopped at offset " + offsetText(offset, sep);
+        case SearchObserver::End::NoneBefore:
+            return "No match before offset " + offsetText(offset, sep);
         case SearchObserver::End::ReadError:
             return "The file could not be read at offset " + offsetText(offset, sep);
     }

@@ -19,7 +19,8 @@ std::string pointerStatus(std::optional<std::int64_t> offset, std::uint8_t value
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep);
 // How a search ended: "Found at offset 0x10 (16)", "End of the file reached: not found",
-// "Stopped at offset 0x3E8 (1,000)", "The file could not be read at offset 0x1000 (4,096)".
+// "Stopped at offset 0x3E8 (1,000)", "The file could not be read at offset 0x1000 (4,096)", "No match
+// before offset 0x7D0 (2,000)".
 std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::string& sep);
 
 // What Find all found: "1,234 matches", then " before the count was stopped" or " before a read error at

@@ -138,8 +138,9 @@ public:
     // highlights its first group; the bars follow.
     void showMatch(std::int64_t offset);
     // Previous (Shift+F3): the nearest match of the last search's kind that starts before the page on
-    // screen, shown as a search started just before it would land and highlight. Nothing at the start
-    // of the file or before any search; Stop ends it.
+    // screen, shown as a search started just before it would land and highlight. Nothing before any
+    // search. It runs as a search does (searching() holds, Stop ends it, the observer hears its
+    // progress), and the observer hears NoneBefore when no match starts before the page.
     void mnuPrevious();
 
     // The file's length now, when it or the file's modification time differs from what the page on
@@ -188,7 +189,10 @@ private:
     void showFrom(std::int64_t start);
     // Closes the file on view and blanks the page and its captions, as before any file was opened.
     void forgetFile();
-    std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit);
+    // The last match starting before 0-based limit, scanning back with pauses; reached tells how far
+    // back it got when stopped.
+    std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit,
+                                                std::int64_t& reached);
     std::string_view examinedText(SearchKind kind) const;
     // The scanner every search, Find all and Previous uses, made at the first one for the pacing and
     // kept, with its thread and buffers, for the next. Held by a search while it runs, so a new pacing

@@ -59,11 +59,24 @@ void zPeek::mnuPrevious() {
         if (pattern.never() || pattern.empty()) return;
         std::optional<std::int64_t> found;
         const std::uint64_t opens = m_opens;
+        const std::int64_t limit = std::min(m_pageStart - 1, fileLength());
+        std::int64_t reached = limit;
+        if (m_observer) m_observer->searchStarted(1);
         {
             HourglassScope hourglass(m_surface);
-            found = lastMatchBefore(pattern, m_pageStart - 1);
+            // Runs as a search does: Stop and Esc end it, and Go To stops it first.
+            const Running running(m_searches);
+            found = lastMatchBefore(pattern, limit, reached);
         }
-        if (!found || m_opens != opens || s.SearchMode <= 0) return;
+        if (m_opens != opens) return;
+        if (s.SearchMode <= 0) {
+            if (m_observer) m_observer->searchEnded(SearchObserver::End::Stopped, reached);
+            return;
+        }
+        if (!found) {
+            if (m_observer) m_observer->searchEnded(SearchObserver::End::NoneBefore, limit);
+            return;
+        }
         // A search started at the match lands on it at once, with its own highlight and result.
         s.ReadPos = static_cast<double>(*found + 1);
         readAndShow();
@@ -71,15 +84,16 @@ void zPeek::mnuPrevious() {
     });
 }
 
-std::optional<std::int64_t> zPeek::lastMatchBefore(const SearchPattern& pattern, std::int64_t limit) {
+std::optional<std::int64_t> zPeek::lastMatchBefore(const SearchPattern& pattern, std::int64_t limit,
+                                                   std::int64_t& reached) {
     const std::shared_ptr<PageScanner> scanner = this->scanner();
     const std::uint64_t opens = m_opens;
     for (std::int64_t before = limit;;) {
-        std::int64_t reached = 0;
         const auto found = scanner->lastMatch(m_files, m_state.FileNo, pattern, before, fileLength(),
                                               PageScanner::Clock::now() + m_pacing.interval, reached);
         if (found || reached <= 0) return found;
         before = reached;
+        if (m_observer) m_observer->searchProgress(limit - reached, limit);
         m_pump.processEvents();
         if (m_opens != opens || m_state.SearchMode <= 0) return std::nullopt;
     }

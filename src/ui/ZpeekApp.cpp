@@ -60,7 +60,7 @@ void ZpeekApp::wireStatus() {
     m_viewer.setSearchObserver(this);
     m_window.onPointer = [this](int index) { pointerAt(index); };
     m_window.onSelect = [this](int index) { select(index); };
-    m_window.onMoveSelection = [this](int delta) { select(std::max(0, m_selected) + delta); };
+    m_window.onMoveSelection = [this](int delta) { moveSelection(delta); };
     m_window.onWheel = [this](int notches) { m_viewer.moveBy(std::int64_t{3} * kGroupSize * notches); };
     m_window.onPaging = [this](int which) {
         if (which == 0) m_viewer.PageDown();
@@ -74,7 +74,10 @@ void ZpeekApp::wireStatus() {
     };
     m_window.onReload = [this] { m_changes.reload(); };
     QObject::connect(m_window.action("mnuFindAll"), &QAction::triggered, &m_window, [this] { findAll(); });
-    m_window.findAll()->onPick = [this](std::int64_t offset) { m_viewer.showMatch(offset); };
+    m_window.findAll()->onPick = [this](std::int64_t offset) {
+        m_viewer.showMatch(offset);
+        inspect(0);
+    };
     syncEscape();
     m_window.onPageShown = [this] {
         syncEscape();
@@ -131,6 +134,30 @@ void ZpeekApp::select(int index) {
     if (!m_viewer.offsetOf(index)) return;
     m_selected = index;
     m_window.selectByte(index);
+    showInspected();
+}
+
+void ZpeekApp::moveSelection(int delta) {
+    // The arrows go on past the page's edges, a page at a time as PgDn and PgUp do, up to the file's ends.
+    const auto at = m_viewer.offsetOf(std::max(0, m_selected));
+    const auto start = m_viewer.offsetOf(0);
+    if (!at || !start) return;
+    std::int64_t length = 0;
+    try {
+        length = m_viewer.fileLength();
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::int64_t target =
+        std::clamp<std::int64_t>(*at + delta, 0, std::max<std::int64_t>(0, length - 1));
+    if (target < *start) m_viewer.PageUp();
+    if (target >= *start + kPageSize) m_viewer.PageDown();
+    if (const auto now = m_viewer.offsetOf(0)) select(static_cast<int>(target - *now));
+}
+
+void ZpeekApp::inspect(int index) {
+    // The inspector shows the byte without selecting it in its row, where a search's highlight stays.
+    m_selected = index;
     showInspected();
 }
 
@@ -206,6 +233,9 @@ void ZpeekApp::searchEnded(End how, std::int64_t offset) {
     syncEscape();
     m_searchShown = true;
     m_window.setStatus(QString::fromStdString(endStatus(how, offset, separator())));
+    const auto start = m_viewer.offsetOf(0);
+    if (how == End::Found && start && offset >= *start && offset < *start + kPageSize)
+        inspect(static_cast<int>(offset - *start));
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.

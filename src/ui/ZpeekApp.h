@@ -69,6 +69,8 @@ private:
     void wireStatus();
     void pointerAt(int index);
     void select(int index);
+    void moveSelection(int delta);
+    void inspect(int index);
     void showInspected();
     void showInspector(bool shown);
     void findAll();

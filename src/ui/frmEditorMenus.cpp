@@ -231,6 +231,14 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
 
 bool frmEditor::eventFilter(QObject* watched, QEvent* e) {
     if (auto* r = qobject_cast<QLineEdit*>(watched); r && r != m_locate && rowEvent(r, e)) return true;
+    // Ctrl+Home and Ctrl+End page from the search box too; Home and End still move within its text.
+    if (watched == m_locate && e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+            e->ignore();
+            return true;
+        }
+    }
     // While the search box still holds its start text, focus by mouse or Tab selects it, so that
     // typing replaces it.
     if (e->type() == QEvent::FocusIn && watched == m_locate && m_locate->text() == kLocateStart) {

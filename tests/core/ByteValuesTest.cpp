@@ -128,6 +128,7 @@ TEST(StatusText, LinesOfTheStatusBar) {
         {endStatus(SearchObserver::End::Found, 255, ","), "Found at offset 0xFF (255)"},
         {endStatus(SearchObserver::End::EndOfFile, 10, ","), "End of the file reached: not found"},
         {endStatus(SearchObserver::End::Stopped, 1000, ","), "Stopped at offset 0x3E8 (1,000)"},
+        {endStatus(SearchObserver::End::NoneBefore, 2000, ","), "No match before offset 0x7D0 (2,000)"},
         {endStatus(SearchObserver::End::ReadError, 4096, ","),
          "The file could not be read at offset 0x1000 (4,096)"},
         {findAllStatus(1, 1, true, std::nullopt, ","), "1 match"},

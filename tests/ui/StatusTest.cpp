@@ -172,6 +172,103 @@ TEST_F(Status, SearchProgressAndHowItEnded) {
     EXPECT_EQ(label(Element::LOFile), "0");
 }
 
+// Previous shows its progress, Esc ends it, and it ends with how it went; the inspector follows it.
+TEST_F(Status, PreviousShowsProgressStopsOnEscAndSaysHowItEnded) {
+    app->viewer().setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1});
+    std::string bytes(200000, '.');
+    bytes.replace(1000, 6, "Needle");
+    app->fileCommands().openPath(makeFile("f", bytes));
+    app->window().action("mnuInspector")->trigger();
+    setLocate("Needle");
+    app->viewer().LastPage();
+    action("mnuAscii")->trigger();  // from the last page: not there
+    QStringList seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] { seen << status(); });
+    watcher.start(0);
+    row(1)->setFocus();
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));
+    EXPECT_FALSE(seen.filter("Searching: ").isEmpty());
+    EXPECT_EQ(status(), "Found at offset 0x3E8 (1,000)");
+    EXPECT_EQ(app->viewer().state().ReadPos, 1001);
+    EXPECT_EQ(inspected("Unsigned 8"), "78");  // 'N'
+    row(1)->setFocus();
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));
+    EXPECT_EQ(status(), "No match before offset 0x3E8 (1,000)");
+    EXPECT_EQ(app->viewer().state().ReadPos, 1001);
+
+    app->viewer().LastPage();
+    int pauses = 0;
+    QObject::disconnect(&watcher, nullptr, nullptr, nullptr);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (++pauses == 3) QTest::keyClick(&app->window(), Qt::Key_Escape);
+    });
+    row(1)->setFocus();
+    QTest::keySequence(&app->window(), QKeySequence("Shift+F3"));
+    watcher.stop();
+    EXPECT_TRUE(status().startsWith("Stopped at offset ")) << status().toStdString();
+    EXPECT_EQ(app->viewer().state().ReadPos, 199201);
+}
+
+// The arrow keys go on past the page's edges, a page at a time, and stop at the file's ends.
+TEST_F(Status, TheArrowsGoOnPastThePagesEdges) {
+    app->fileCommands().openPath(makeFile("f", std::string(3000, 'a')));
+    QTest::mouseClick(row(22), Qt::LeftButton, Qt::NoModifier, columnPoint(22, 99));  // byte 799
+    QTest::keyClick(row(22), Qt::Key_Right);
+    EXPECT_EQ(app->viewer().state().ReadPos, 801);
+    EXPECT_TRUE(row(1)->hasFocus());
+    EXPECT_EQ(row(1)->selectionStart(), 0);  // byte 800
+    QTest::keyClick(row(1), Qt::Key_Up);     // 100 back: the page before
+    EXPECT_EQ(app->viewer().state().ReadPos, 1);
+    EXPECT_TRUE(row(22)->hasFocus());
+    EXPECT_EQ(row(22)->selectionStart(), 0);  // byte 700
+    app->viewer().FirstPage();
+    QTest::mouseClick(row(1), Qt::LeftButton, Qt::NoModifier, columnPoint(1, 0));
+    QTest::keyClick(row(1), Qt::Key_Left);  // the first byte: nothing before it
+    EXPECT_EQ(app->viewer().state().ReadPos, 1);
+    EXPECT_EQ(row(1)->selectionStart(), 0);
+    app->viewer().LastPage();
+    QTest::mouseClick(row(22), Qt::LeftButton, Qt::NoModifier, columnPoint(22, 99));  // the last byte
+    QTest::keyClick(row(22), Qt::Key_Right);
+    EXPECT_EQ(app->viewer().state().ReadPos, 2201);
+    EXPECT_EQ(row(22)->selectionStart(), 99);
+}
+
+// A search's match and a picked Find all match are what the inspector shows, and the search's group
+// stays highlighted.
+TEST_F(Status, TheInspectorFollowsASearchAndAPick) {
+    std::string bytes(30000, '.');
+    bytes.replace(5000, 2, "MZ");
+    bytes.replace(20000, 2, "QZ");
+    app->fileCommands().openPath(makeFile("f", bytes));
+    app->window().action("mnuInspector")->trigger();
+    QTest::mouseClick(row(1), Qt::LeftButton, Qt::NoModifier, columnPoint(1, 3));
+    setLocate("MZ");
+    action("mnuAscii")->trigger();
+    EXPECT_EQ(inspected("Unsigned 8"), "77");  // 'M'
+    const int group = app->viewer().state().FoundGroup;
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(row(3 * group - 2)->selectedText().size(), 100);
+    app->window().findAll()->onPick(20000);
+    EXPECT_EQ(inspected("Unsigned 8"), "81");  // 'Q'
+}
+
+// Ctrl+Home and Ctrl+End page from the search box as from anywhere; Home and End move in its text.
+TEST_F(Status, CtrlHomeAndCtrlEndPageFromTheSearchBox) {
+    app->fileCommands().openPath(makeFile("f", std::string(10000, 'a')));
+    auto* locate = qobject_cast<QLineEdit*>(app->window().element(Element::Locate));
+    setLocate("some text");
+    locate->setFocus();
+    QTest::keySequence(&app->window(), QKeySequence("Ctrl+End"));
+    EXPECT_EQ(app->viewer().state().ReadPos, 9201);
+    QTest::keySequence(&app->window(), QKeySequence("Ctrl+Home"));
+    EXPECT_EQ(app->viewer().state().ReadPos, 1);
+    QTest::keyClick(locate, Qt::Key_End);
+    EXPECT_EQ(locate->cursorPosition(), 9);
+    QTest::keyClick(locate, Qt::Key_Home);
+    EXPECT_EQ(locate->cursorPosition(), 0);
+}
+
 }  // namespace
 }  // namespace zpeek::test
 
