@@ -1,6 +1,7 @@
 #include "ByteValues.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,14 @@ std::int64_t signedOf(std::uint64_t v, std::size_t n) {
     return static_cast<std::int64_t>(v << shift) >> shift;
 }
 
-std::string floatText(double v, int digits) {
+// The shortest text that reads back to the same value of its own type: -0.1, not -0.10000000000000001.
+template <typename T>
+std::string floatText(T v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    return buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
 }
 
 std::string binaryText(std::uint8_t b) {
@@ -96,10 +99,9 @@ std::vector<ByteValue> inspectBytes(const std::uint8_t* bytes, std::size_t avail
             [&] { return std::to_string(signedOf(unsignedOf(bytes, n, bigEndian), n)); });
     }
     add("Float 32", 4, [&] {
-        return floatText(std::bit_cast<float>(static_cast<std::uint32_t>(unsignedOf(bytes, 4, bigEndian))),
-                         9);
+        return floatText(std::bit_cast<float>(static_cast<std::uint32_t>(unsignedOf(bytes, 4, bigEndian))));
     });
-    add("Float 64", 8, [&] { return floatText(std::bit_cast<double>(unsignedOf(bytes, 8, bigEndian)), 17); });
+    add("Float 64", 8, [&] { return floatText(std::bit_cast<double>(unsignedOf(bytes, 8, bigEndian))); });
     add("Binary", 1, [&] { return binaryText(bytes[0]); });
     add("UTF-8", 1, [&] { return utf8Text(bytes, available); });
     add("Unix time 32", 4, [&] { return timeText(signedOf(unsignedOf(bytes, 4, bigEndian), 4)); });

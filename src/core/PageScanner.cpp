@@ -92,6 +92,7 @@ public:
             if (m_filled && files.length(no) < end) {
                 piece.landing.reset();
                 piece.count = 0;
+                piece.firstDigit = 0;
                 piece.hits.clear();
                 scanPiece(piece, files, no, pattern, walk, false);
             }
@@ -158,13 +159,15 @@ private:
         // Once nothing more is listed, dense matches are counted 32 starts at a time where the text lets.
         if (piece.hits.size() >= room)
             if (const auto n = pattern.countBefore(m_buf.data(), got, static_cast<std::size_t>(end - at))) {
-                piece.count += static_cast<std::int64_t>(*n);
+                piece.count += static_cast<std::int64_t>((*n)[0] + (*n)[1]);
+                piece.firstDigit += static_cast<std::int64_t>((*n)[0]);
                 return;
             }
         pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
             const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
             if (start >= end) return false;
             ++piece.count;
+            if (m.textPos % pattern.unitsPerByte() == 0) ++piece.firstDigit;
             if (piece.hits.size() < room)
                 piece.hits.push_back({start, static_cast<unsigned>(m.textPos % pattern.unitsPerByte())});
             return true;
@@ -189,6 +192,7 @@ private:
         if (units.empty()) return;
         const auto perByte = static_cast<std::int64_t>(units.size());
         piece.count += (to - from) * perByte;
+        if (units.front() == 0) piece.firstDigit += to - from;
         const auto room = static_cast<std::int64_t>(piece.listed - std::min(piece.listed, piece.hits.size()));
         const std::int64_t listTo = from + std::min(to - from, (room + perByte - 1) / perByte);
         for (std::int64_t b = from; b < listTo; ++b)
@@ -336,6 +340,7 @@ std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchP
             Piece& p = pieces[i];
             if (p.error) std::rethrow_exception(p.error);
             all.count += p.count;
+            all.firstDigit += p.firstDigit;
             const std::size_t room = all.keep - std::min(all.keep, all.hits.size());
             all.hits.insert(all.hits.end(), p.hits.begin(),
                             p.hits.begin() + static_cast<std::ptrdiff_t>(std::min(room, p.hits.size())));

@@ -50,6 +50,7 @@ public:
     // Every match counted so far, the first keep of them listed.
     struct AllMatches {
         std::int64_t count = 0;
+        std::int64_t firstDigit = 0;  // of them, those that start at a byte (Ascii) or its first hex digit
         std::vector<Hit> hits;
         std::size_t keep = 100000;
     };
@@ -80,6 +81,7 @@ private:
         std::size_t listed = 0;               // and how many of its own it may list
         bool last = false;                    // landing holds the start of its last match instead
         std::int64_t count = 0;               // matches counted in it
+        std::int64_t firstDigit = 0;          // of them, those that start at a byte's first text unit
         std::vector<Hit> hits;                // the first of them, as many as may still be listed
         std::exception_ptr error;
         bool scanned = false;

@@ -191,21 +191,19 @@ std::optional<SearchPattern::Match> SearchPattern::next(const std::uint8_t* data
     return scan(data, len, fromText, nullptr);
 }
 
-std::optional<std::uint64_t> SearchPattern::countBefore(const std::uint8_t* data, std::size_t len,
-                                                        std::size_t before) const {
-    if (m_never || m_empty) return 0;
+std::optional<std::array<std::uint64_t, 2>> SearchPattern::countBefore(const std::uint8_t* data,
+                                                                       std::size_t len,
+                                                                       std::size_t before) const {
+    std::array<std::uint64_t, 2> counts{0, 0};
+    if (m_never || m_empty) return counts;
     if (!m_decided) return std::nullopt;
-    // Starts each variant may have: before the limit, with the whole match in the data.
-    std::size_t ends[2] = {0, 0};
     for (std::size_t k = 0; k < m_variants.size(); ++k) {
+        // Starts before the limit, with the whole match in the data.
         const std::size_t span = m_variants[k].sets.size();
-        ends[k] = len < span ? 0 : std::min(before, len - span + 1);
+        const std::size_t end = len < span ? 0 : std::min(before, len - span + 1);
+        counts[m_variants[k].unit] += countPaired(data, 0, end, &m_pairs[k], 1);
     }
-    if (m_variants.size() == 1) return countPaired(data, 0, ends[0], m_pairs.data(), 1);
-    const std::size_t common = std::min(ends[0], ends[1]);
-    const std::size_t longer = ends[0] >= ends[1] ? 0 : 1;
-    return countPaired(data, 0, common, m_pairs.data(), 2) +
-           countPaired(data, common, ends[longer], &m_pairs[longer], 1);
+    return counts;
 }
 
 void SearchPattern::forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,

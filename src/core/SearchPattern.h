@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -52,11 +53,12 @@ public:
     // however close together the matches lie.
     void forEach(const std::uint8_t* data, std::size_t len, std::uint64_t fromText,
                  const std::function<bool(const Match&)>& each) const;
-    // How many matches lie whole in data[0, len) and start before byte before, counted without visiting
-    // each one: for texts whose quick test decides a match whole (such as hex 00 or 4D, or two
-    // characters other than spaces); nothing for the others.
-    std::optional<std::uint64_t> countBefore(const std::uint8_t* data, std::size_t len,
-                                             std::size_t before) const;
+    // How many matches lie whole in data[0, len) and start before byte before, by the text unit they
+    // start at (a byte's first or second hex digit), counted without visiting each one: for texts whose
+    // quick test decides a match whole (such as hex 00 or 4D, or two characters other than spaces);
+    // nothing for the others.
+    std::optional<std::array<std::uint64_t, 2>> countBefore(const std::uint8_t* data, std::size_t len,
+                                                            std::size_t before) const;
 
 private:
     struct Variant {

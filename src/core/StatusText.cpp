@@ -36,15 +36,20 @@ std::string changedStatus(std::int64_t length, const std::string& sep) {
            " long. F5 reads the page again.";
 }
 
-std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
-                          std::optional<std::int64_t> readErrorAt, const std::string& sep) {
-    std::string text = number(count, sep) + (count == 1 ? " match" : " matches");
-    if (readErrorAt)
-        text += " before a read error at offset " + offsetText(*readErrorAt, sep);
-    else if (!complete)
-        text += " before the count was stopped";
-    if (static_cast<std::int64_t>(listed) < count)
-        text += ", the first " + number(static_cast<std::int64_t>(listed), sep) + " listed";
+std::string findAllStatus(const FindAllSummary& found, const std::string& sep) {
+    if (found.impossible)
+        return found.hex ? "Not a hex text: only the digits 0-9 and A-F (a byte is two of them) can match"
+                         : "No page can hold this text, so nothing matches";
+    std::string text = number(found.count, sep) + (found.count == 1 ? " match" : " matches");
+    // A hex text may start at either digit of a byte; how many start at the first keeps the count plain.
+    if (found.hex && found.count > 0)
+        text += " (" + number(found.firstDigit, sep) + " start at a byte's first digit)";
+    if (found.readErrorAt)
+        text += " before a read error at offset " + offsetText(*found.readErrorAt, sep);
+    else if (!found.complete)
+        text += " before the count was stopped at offset " + offsetText(found.stoppedAt, sep);
+    if (static_cast<std::int64_t>(found.listed) < found.count)
+        text += ", the first " + number(static_cast<std::int64_t>(found.listed), sep) + " listed";
     return text;
 }
 

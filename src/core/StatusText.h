@@ -23,10 +23,21 @@ std::string progressStatus(std::int64_t examined, std::int64_t length, double by
 // before offset 0x7D0 (2,000)".
 std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::string& sep);
 
-// What Find all found: "1,234 matches", then " before the count was stopped" or " before a read error at
-// offset 0x10 (16)" when it did not finish, then ", the first 100,000 listed" when not all are listed.
-std::string findAllStatus(std::int64_t count, std::size_t listed, bool complete,
-                          std::optional<std::int64_t> readErrorAt, const std::string& sep);
+// What a Find all found, as it says it.
+struct FindAllSummary {
+    std::int64_t count = 0;
+    std::int64_t firstDigit = 0;  // of them, those at a byte's first hex digit (Hex)
+    std::size_t listed = 0;
+    bool hex = false;
+    bool complete = true;
+    std::optional<std::int64_t> readErrorAt = std::nullopt;
+    std::int64_t stoppedAt = 0;  // where a count that is not complete stopped
+    bool impossible = false;     // the text can never match
+};
+// "1,234 matches", for Hex with " (1,000 start at a byte's first digit)"; then " before the count was
+// stopped at offset 0x10 (16)" or " before a read error at offset 0x10 (16)" when it did not finish; then
+// ", the first 100,000 listed" when not all are listed. A text that can never match says so instead.
+std::string findAllStatus(const FindAllSummary& found, const std::string& sep);
 
 // "The file has changed: it is now 1,234 bytes long. F5 reads the page again."
 std::string changedStatus(std::int64_t length, const std::string& sep);

@@ -120,9 +120,12 @@ public:
     // What Find all found: every match counted (overlapping ones too), the first of them listed.
     struct FindAllResult {
         std::int64_t count = 0;
+        std::int64_t firstDigit = 0;  // of them, those that start at a byte (Ascii) or its first hex digit
         std::vector<PageScanner::Hit> hits;
         bool complete = false;  // the whole file was counted; false when stopped or on a read error
         std::optional<std::int64_t> readErrorAt;  // the 0-based offset a read failed at, which ended it
+        std::int64_t stoppedAt = 0;  // where a stopped count stopped: every start before it was counted
+        bool impossible = false;     // no page can hold the text (not hex, longer than a page, ...)
     };
     // Counts every match of the Locate text in the whole file, by the rule of the Ascii or Hex search
     // (a Hex match may start at a byte's second digit), listing the first keep. Lets events run as a

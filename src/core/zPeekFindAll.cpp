@@ -17,8 +17,9 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
     if (m_observer) m_observer->searchStarted(1);
     bool complete = false;
     std::optional<std::int64_t> failedAt;
+    std::int64_t at = 0;
     try {
-        for (std::int64_t at = 0;;) {
+        for (;;) {
             const std::int64_t length = fileLength();
             const std::int64_t reached =
                 scanner->countMatches(m_files, m_state.FileNo, pattern, at, length,
@@ -40,7 +41,15 @@ std::optional<zPeek::FindAllResult> zPeek::FindAll(SearchKind kind, std::size_t 
     }
     if (m_opens != opens) return std::nullopt;
     if (failedAt) readFailed(*failedAt);
-    return FindAllResult{all.count, std::move(all.hits), complete, failedAt};
+    FindAllResult result;
+    result.count = all.count;
+    result.firstDigit = all.firstDigit;
+    result.hits = std::move(all.hits);
+    result.complete = complete;
+    result.readErrorAt = failedAt;
+    result.stoppedAt = at;
+    result.impossible = pattern.never();
+    return result;
 }
 
 void zPeek::showMatch(std::int64_t offset) {

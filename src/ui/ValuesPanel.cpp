@@ -58,4 +58,8 @@ bool ValuesPanel::bigEndian() const {
     return m_bigEndian->isChecked();
 }
 
+void ValuesPanel::setBigEndian(bool on) {
+    m_bigEndian->setChecked(on);
+}
+
 }  // namespace zpeek

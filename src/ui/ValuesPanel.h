@@ -25,6 +25,8 @@ public:
     // Shows that no byte is selected.
     void showNothing();
     bool bigEndian() const;
+    // Sets the byte order switch, as the user would.
+    void setBigEndian(bool on);
     // Called when the byte order switch changes.
     std::function<void()> onByteOrder;
 

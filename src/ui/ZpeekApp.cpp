@@ -111,7 +111,12 @@ void ZpeekApp::wireStatus() {
                          if (!on && !m_window.inspector()->isVisible() && m_window.isVisible())
                              inspector->setChecked(false);
                      });
-    m_window.inspector()->onByteOrder = [this] { showInspected(); };
+    m_window.inspector()->onByteOrder = [this] {
+        const bool big = m_window.inspector()->bigEndian();
+        m_store.exclusive("ZPEEK",
+                          [&] { m_store.write("ZPEEK", "View", "ByteOrder", big ? "big" : "little"); });
+        showInspected();
+    };
 }
 
 std::string ZpeekApp::separator() const {
@@ -196,8 +201,16 @@ void ZpeekApp::findAll() {
         panel->clear();
         return;
     }
-    const QString text = QString::fromStdString(findAllStatus(
-        result->count, result->hits.size(), result->complete, result->readErrorAt, separator()));
+    FindAllSummary found;
+    found.count = result->count;
+    found.firstDigit = result->firstDigit;
+    found.listed = result->hits.size();
+    found.hex = panel->hex();
+    found.complete = result->complete;
+    found.readErrorAt = result->readErrorAt;
+    found.stoppedAt = result->stoppedAt;
+    found.impossible = result->impossible;
+    const QString text = QString::fromStdString(findAllStatus(found, separator()));
     panel->showCount(text);
     m_window.setStatus(text);
     m_searchShown = true;
@@ -249,6 +262,7 @@ void ZpeekApp::load() {
     FindHelpFile(m_helpEnv);
     // The inspector is shown as the user last left it, before the window is sized and centred.
     if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
+    m_window.inspector()->setBigEndian(m_store.read("ZPEEK", "View", "ByteOrder") == "big");
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();

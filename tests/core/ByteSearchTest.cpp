@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -117,10 +118,10 @@ TEST(SearchPatternCount, CountsDenseMatchesAsVisitingThemDoes) {
         for (std::size_t len :
              {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{64}, std::size_t{300}})
             for (std::size_t before = 0; before <= len + 1; before += 7) {
-                std::uint64_t visited = 0;
+                std::array<std::uint64_t, 2> visited{0, 0};
                 pattern.forEach(data.data(), len, 0, [&](const SearchPattern::Match& m) {
                     if (m.byte >= before) return false;
-                    ++visited;
+                    ++visited[m.textPos % pattern.unitsPerByte()];
                     return true;
                 });
                 const auto counted = pattern.countBefore(data.data(), len, before);

@@ -106,12 +106,19 @@ TEST_F(Status, TheInspectorShowsTheClickedByteAndFollowsTheArrows) {
 
 TEST_F(Status, TheInspectorsStateIsKept) {
     app->window().action("mnuInspector")->trigger();
+    app->window().inspector()->setBigEndian(true);
     app.reset();
     app = std::make_unique<ZpeekApp>(std::make_unique<FakeDialog>());
     app->load();
     EXPECT_TRUE(app->window().action("mnuInspector")->isChecked());
+    EXPECT_TRUE(app->window().inspector()->bigEndian());
     app->window().action("mnuInspector")->trigger();
+    app->window().inspector()->setBigEndian(false);
     EXPECT_FALSE(app->window().action("mnuInspector")->isChecked());
+    app.reset();
+    app = std::make_unique<ZpeekApp>(std::make_unique<FakeDialog>());
+    app->load();
+    EXPECT_FALSE(app->window().inspector()->bigEndian());
 }
 
 // PgDn and PgUp move one page, Ctrl+Home and Ctrl+End to the first and last page, never past either end.
@@ -300,6 +307,11 @@ TEST_F(Finding, FindAllListsTheMatchesAndShowsThePicked) {
     action("mnuFindAll")->trigger();
     EXPECT_EQ(panel->listed(), 3);
     EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains("second digit"));
+    EXPECT_EQ(panel->findChild<QLabel*>("FindAllCount")->text(),
+              "3 matches (0 start at a byte's first digit)");
+    setLocate("not hex");
+    action("mnuFindAll")->trigger();
+    EXPECT_TRUE(panel->findChild<QLabel*>("FindAllCount")->text().startsWith("Not a hex text"));
     app->fileCommands().openPath(makeFile("other", "other"));
     EXPECT_EQ(panel->listed(), 0);
 }
