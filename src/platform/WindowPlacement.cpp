@@ -17,6 +17,19 @@ QPoint centredIn(QSize frame, QRect target, QRect area) {
             place(frame.height(), target.y(), target.height(), area.y(), area.height())};
 }
 
+QPoint keptInside(QRect frame, QRect area) {
+    auto place = [](int start, int size, int areaStart, int areaSize) {
+        return std::max(areaStart, std::min(start, areaStart + areaSize - size));
+    };
+    return {place(frame.x(), frame.width(), area.x(), area.width()),
+            place(frame.y(), frame.height(), area.y(), area.height())};
+}
+
+void keepWindowInside(QWidget* window) {
+    const QPoint at = keptInside(window->frameGeometry(), availableArea(window));
+    if (at != window->frameGeometry().topLeft()) window->move(at);
+}
+
 QRect availableArea(const QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

@@ -13,6 +13,13 @@ namespace zpeek {
 // inside area: never left of or above it, so a window larger than the screen shows its title bar.
 QPoint centredIn(QSize frame, QRect target, QRect area);
 
+// The top-left corner that moves a window whose outer frame is frame as little as keeps it inside area,
+// its left and top edges first where it is larger.
+QPoint keptInside(QRect frame, QRect area);
+
+// Moves window, as little as it takes, so that its outer frame lies inside the available area.
+void keepWindowInside(QWidget* window);
+
 // The part of window's screen that windows may use (the screen less panels).
 QRect availableArea(const QWidget* window);
 

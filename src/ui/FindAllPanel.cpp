@@ -45,6 +45,7 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     kinds->addWidget(m_hex);
     kinds->addStretch();
     m_count = new QLabel(body);
+    m_count->setWordWrap(true);  // a long count wraps rather than widen the window
     m_count->setObjectName("FindAllCount");
     m_model = new MatchList(this);
     m_list = new QListView(body);

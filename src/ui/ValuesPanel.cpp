@@ -1,6 +1,7 @@
 #include "ValuesPanel.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -52,6 +53,11 @@ void ValuesPanel::showValues(const QString& heading, const std::vector<ByteValue
 void ValuesPanel::showNothing() {
     m_heading->setText("Click a byte of the rows to inspect it.");
     m_table->setRowCount(0);
+}
+
+void ValuesPanel::closeEvent(QCloseEvent* e) {
+    QDockWidget::closeEvent(e);
+    if (onClosed) onClosed();
 }
 
 bool ValuesPanel::bigEndian() const {

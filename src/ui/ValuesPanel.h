@@ -29,6 +29,11 @@ public:
     void setBigEndian(bool on);
     // Called when the byte order switch changes.
     std::function<void()> onByteOrder;
+    // Called when the user closes the panel by its own button (not when its tab goes behind another).
+    std::function<void()> onClosed;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLabel* m_heading = nullptr;

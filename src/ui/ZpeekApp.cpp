@@ -105,12 +105,12 @@ void ZpeekApp::wireStatus() {
     };
     QAction* inspector = m_window.action("mnuInspector");
     QObject::connect(inspector, &QAction::toggled, &m_window, [this](bool on) { showInspector(on); });
-    QObject::connect(m_window.inspector(), &QDockWidget::visibilityChanged, &m_window,
-                     [this, inspector](bool on) {
-                         // Closed by its own button: the menu item follows, and the choice is kept.
-                         if (!on && !m_window.inspector()->isVisible() && m_window.isVisible())
-                             inspector->setChecked(false);
-                     });
+    // Closed by its own button: the menu item follows, and the choice is kept.
+    m_window.inspector()->onClosed = [inspector] { inspector->setChecked(false); };
+    // Brought to the front of its tab: it shows the byte of now.
+    QObject::connect(m_window.inspector(), &QDockWidget::visibilityChanged, &m_window, [this](bool on) {
+        if (on) showInspected();
+    });
     m_window.inspector()->onByteOrder = [this] {
         const bool big = m_window.inspector()->bigEndian();
         m_store.exclusive("ZPEEK",
@@ -186,6 +186,9 @@ void ZpeekApp::showInspected() {
 
 void ZpeekApp::showInspector(bool shown) {
     m_window.inspector()->setVisible(shown);
+    // In front of the Find all panel where the two share the place, once the layout has them as tabs.
+    if (shown)
+        QTimer::singleShot(0, m_window.inspector(), [panel = m_window.inspector()] { panel->raise(); });
     m_store.exclusive("ZPEEK", [&] { m_store.write("ZPEEK", "View", "Inspector", shown ? "1" : "0"); });
     showInspected();
 }
@@ -193,6 +196,7 @@ void ZpeekApp::showInspector(bool shown) {
 void ZpeekApp::findAll() {
     FindAllPanel* panel = m_window.findAll();
     panel->show();
+    panel->raise();  // its tab in front, where the inspector shares the place
     panel->clear();
     panel->showCount("Counting...");
     const auto result = m_viewer.FindAll(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "Cp437.h"
 #include "Twips.h"
 #include "ViewerFonts.h"
 #include "ViewerState.h"
+#include "WindowPlacement.h"
 #include "ZScrollBar.h"
 
 namespace zpeek {
@@ -102,6 +104,19 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     m_findAll = new FindAllPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_findAll);
     m_findAll->hide();
+    // Shown together, the panels are tabs, so the list has the whole height.
+    tabifyDockWidget(m_inspector, m_findAll);
+    for (QDockWidget* panel : {static_cast<QDockWidget*>(m_inspector), static_cast<QDockWidget*>(m_findAll)})
+        connect(panel, &QDockWidget::visibilityChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { fitPanels(); }); });
+}
+
+void frmEditor::fitPanels() {
+    if (!isVisible() || isMaximized() || isFullScreen()) return;
+    // The window's own size for the panels shown: it grows for a panel and gives the width back when
+    // the panels close, and it stays on the screen.
+    adjustSize();
+    keepWindowInside(this);
 }
 
 void frmEditor::setStatus(const QString& text) {

@@ -64,6 +64,8 @@ public:
     // Selects byte index of the page in its group's character row, which takes the focus.
     void selectByte(int index);
     ValuesPanel* inspector() const { return m_inspector; }
+    // Sizes the window for the panels shown and keeps it on the screen.
+    void fitPanels();
     FindAllPanel* findAll() const { return m_findAll; }
 
     // ViewSurface

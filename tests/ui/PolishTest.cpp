@@ -245,5 +245,20 @@ TEST(WindowPlacement, TheFrameIsCentredAndNeverLeavesTheTopLeftOfTheScreen) {
     for (const Case& c : cases) EXPECT_EQ(centredIn(c.frame, c.target, c.area), c.want);
 }
 
+TEST(WindowPlacement, AWindowIsMovedAsLittleAsKeepsItOnTheScreen) {
+    const QRect screen(0, 30, 1600, 1170);
+    const struct {
+        QRect frame;
+        QPoint want;
+    } cases[] = {
+        {{350, 272, 900, 700}, {350, 272}},   // inside already: stays
+        {{350, 272, 1254, 700}, {346, 272}},  // a panel took it past the right edge
+        {{-40, 10, 900, 700}, {0, 30}},       // past the left and the top
+        {{700, 900, 900, 700}, {700, 500}},   // past the bottom
+        {{200, 100, 1700, 700}, {0, 100}},    // wider than the screen: its left edge shows
+    };
+    for (const auto& c : cases) EXPECT_EQ(keptInside(c.frame, screen), c.want) << c.frame.x();
+}
+
 }  // namespace
 }  // namespace zpeek::test

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "UiFixture.h"
+#include "WindowPlacement.h"
 
 namespace zpeek::test {
 namespace {
@@ -274,6 +275,39 @@ TEST_F(Status, CtrlHomeAndCtrlEndPageFromTheSearchBox) {
     EXPECT_EQ(locate->cursorPosition(), 9);
     QTest::keyClick(locate, Qt::Key_Home);
     EXPECT_EQ(locate->cursorPosition(), 0);
+}
+
+// The panels share the place beside the rows as tabs, each with the whole height; the window keeps on the
+// screen with them and gives the width back when they close; a long count wraps instead of widening it.
+TEST_F(Status, PanelsKeepTheWindowOnTheScreenAndGiveTheWidthBack) {
+    app->fileCommands().openPath(makeFile("f", std::string(3000, 'a')));
+    app->show();
+    QApplication::processEvents();
+    const QRect area = availableArea(&app->window());
+    app->window().move(area.right() - app->window().frameGeometry().width(), area.top());
+    const int alone = app->window().width();
+    action("mnuInspector")->trigger();
+    setLocate("aa");
+    action("mnuFindAll")->trigger();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    // Moved as little as keeps it on the screen (the test screen is narrower than the window: its left
+    // edge shows).
+    EXPECT_EQ(app->window().frameGeometry().topLeft(), keptInside(app->window().frameGeometry(), area));
+    EXPECT_GT(app->window().width(), alone);
+    const auto tabs = app->window().tabifiedDockWidgets(app->window().inspector());
+    EXPECT_EQ(tabs.size(), 1);
+    EXPECT_TRUE(action("mnuInspector")->isChecked());  // behind the list's tab, not closed
+    const int withPanels = app->window().width();
+    app->window().findAll()->showCount(QString("a very long count text ").repeated(20));
+    QApplication::processEvents();
+    EXPECT_EQ(app->window().width(), withPanels);
+    app->window().findAll()->close();
+    app->window().inspector()->close();
+    EXPECT_FALSE(action("mnuInspector")->isChecked());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(app->window().width(), alone);
 }
 
 }  // namespace
