@@ -59,7 +59,8 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
 void ZpeekApp::wireStatus() {
     m_viewer.setSearchObserver(this);
     m_window.onPointer = [this](int index) { pointerAt(index); };
-    m_window.onSelect = [this](int index) { select(index); };
+    // The clicked row has marked the byte already; the inspector shows it.
+    m_window.onSelect = [this](int index) { inspect(index); };
     m_window.onMoveSelection = [this](int delta) { moveSelection(delta); };
     m_window.onWheel = [this](int notches) { m_viewer.moveBy(std::int64_t{3} * kGroupSize * notches); };
     m_window.onPaging = [this](int which) {

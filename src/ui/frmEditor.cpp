@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "Cp437.h"
 #include "Twips.h"
@@ -134,7 +135,11 @@ QString frmEditor::lengthStatus() const {
 
 void frmEditor::selectByte(int index) {
     if (index < 0 || index >= kPageSize) return;
-    QLineEdit* r = row(3 * (index / kGroupSize) + 1);
+    // In the kind of row the user was in (characters, high or low digits); the character row at first.
+    int kind = 0;
+    for (int line = 1; line <= 3 * kGroups; ++line)
+        if (row(line)->hasFocus()) kind = (line - 1) % 3;
+    QLineEdit* r = row(3 * (index / kGroupSize) + 1 + kind);
     r->setFocus(Qt::OtherFocusReason);
     r->setSelection(index % kGroupSize, 1);
 }
@@ -146,6 +151,12 @@ int frmEditor::columnAt(QLineEdit* r, QPoint pos) const {
     const int left = r->cursorPositionAt(pos - QPoint(half, 0));
     const int right = r->cursorPositionAt(pos + QPoint(half, 0));
     return right == left + 1 && left < kGroupSize ? left : -1;
+}
+
+int frmEditor::dragColumnAt(QLineEdit* r, QPoint pos) const {
+    const int column = columnAt(r, pos);
+    if (column >= 0) return column;
+    return std::clamp(r->cursorPositionAt(pos) - (pos.x() > r->width() / 2 ? 1 : 0), 0, kGroupSize - 1);
 }
 
 void frmEditor::buildLayout() {

@@ -45,7 +45,8 @@ public:
     std::function<void(const std::string& path)> onDropFile;
     // The pointer is over byte index (0..799) of the page's rows, or over none (-1).
     std::function<void(int index)> onPointer;
-    // The user clicked byte index of the rows, or moved the selection by delta with the arrow keys.
+    // The user clicked byte index of the rows (the row marks the column, or the columns a drag goes over),
+    // or moved the selection by delta with the arrow keys.
     std::function<void(int index)> onSelect;
     std::function<void(int delta)> onMoveSelection;
     // The wheel over the rows turned by notches (positive: towards the end of the file).
@@ -109,6 +110,8 @@ private:
     void buildLayout();
     void buildMenus();
     int columnAt(QLineEdit* row, QPoint pos) const;
+    // The column a drag has reached: the one under the pointer, or the nearest end of the row past it.
+    int dragColumnAt(QLineEdit* row, QPoint pos) const;
     bool rowEvent(QLineEdit* row, QEvent* e);
     QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
 
@@ -130,6 +133,8 @@ private:
     QLabel* m_length = nullptr;
     ValuesPanel* m_inspector = nullptr;
     FindAllPanel* m_findAll = nullptr;
+    QLineEdit* m_dragRow = nullptr;  // the row a press of the left button began a drag in
+    int m_dragFrom = 0;              // and its column
 };
 
 }  // namespace zpeek

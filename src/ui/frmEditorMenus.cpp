@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "ZScrollBar.h"
@@ -192,9 +194,14 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
             return true;
         }
         case QEvent::MouseMove: {
-            const int column = columnAt(r, static_cast<QMouseEvent*>(e)->position().toPoint());
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const int column = columnAt(r, m->position().toPoint());
             if (onPointer) onPointer(column < 0 ? -1 : group * kGroupSize + column);
-            return false;
+            if (m_dragRow != r || !(m->buttons() & Qt::LeftButton)) return false;
+            // Exactly the columns dragged over, whichever way, as whole characters.
+            const int to = dragColumnAt(r, m->position().toPoint());
+            r->setSelection(std::min(m_dragFrom, to), std::abs(to - m_dragFrom) + 1);
+            return true;
         }
         case QEvent::Leave:
             if (onPointer) onPointer(-1);
@@ -202,10 +209,19 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
         case QEvent::MouseButtonPress: {
             const auto* m = static_cast<QMouseEvent*>(e);
             const int column = columnAt(r, m->position().toPoint());
-            if (m->button() != Qt::LeftButton || column < 0 || !onSelect) return false;
-            onSelect(group * kGroupSize + column);
+            if (m->button() != Qt::LeftButton || column < 0) return false;
+            // The row marks the clicked column in place, and a drag from it goes on in this row.
+            r->setFocus(Qt::MouseFocusReason);
+            r->setSelection(column, 1);
+            m_dragRow = r;
+            m_dragFrom = column;
+            if (onSelect) onSelect(group * kGroupSize + column);
             return true;
         }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton || m_dragRow != r) return false;
+            m_dragRow = nullptr;
+            return true;
         case QEvent::KeyPress: {
             const auto* k = static_cast<QKeyEvent*>(e);
             // A text box would take these for its cursor.

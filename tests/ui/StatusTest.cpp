@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLabel>
 #include <QListView>
@@ -308,6 +309,37 @@ TEST_F(Status, PanelsKeepTheWindowOnTheScreenAndGiveTheWidthBack) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(app->window().width(), alone);
+}
+
+// A drag in a row selects exactly the columns dragged over, either way and past the row's end, and Copy
+// copies them; the inspector shows the byte the drag began at.
+TEST_F(Status, ADragInARowSelectsTheColumnsDraggedOver) {
+    std::string bytes(3000, '.');
+    for (int i = 0; i < 3000; ++i) bytes[static_cast<std::size_t>(i)] = "0123456789"[i % 10];
+    app->fileCommands().openPath(makeFile("f", bytes));
+    app->window().action("mnuInspector")->trigger();
+    const struct {
+        int from, to;  // columns pressed and released over; -1 past the row's end
+        int start, length;
+    } cases[] = {{11, 21, 11, 11}, {21, 11, 11, 11}, {40, 40, 40, 1}, {95, -1, 95, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        QLineEdit* high = row(8);  // the high digits of group 3
+        const QPoint to = c.to < 0 ? QPoint(high->width() - 2, high->height() / 2) : columnPoint(8, c.to);
+        QTest::mousePress(high, Qt::LeftButton, Qt::NoModifier, columnPoint(8, c.from));
+        QMouseEvent move(QEvent::MouseMove, to, high->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(high, &move);
+        QTest::mouseRelease(high, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_TRUE(high->hasFocus());
+        EXPECT_EQ(high->selectionStart(), c.start);
+        EXPECT_EQ(high->selectedText(), high->text().mid(c.start, c.length));
+        app->window().editItem(0)->trigger();  // Edit > Copy
+        EXPECT_EQ(QApplication::clipboard()->text(), high->text().mid(c.start, c.length));
+        const QString first =
+            QString::number(static_cast<unsigned char>(bytes[200 + static_cast<std::size_t>(c.from)]));
+        EXPECT_EQ(inspected("Unsigned 8"), first);
+    }
 }
 
 }  // namespace
