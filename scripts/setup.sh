@@ -8,6 +8,7 @@ ZPEEK_RUN_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev
     libchm-dev fp-utils
+    libssl-dev zlib1g-dev
     fonts-dejavu-core
 )
 # What the tests and checks add.
