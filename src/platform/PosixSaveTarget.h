@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "SaveTarget.h"
+
+namespace zpeek {
+
+// Save Selection's new file on a POSIX file system: written under a temporary name in the destination's
+// folder, flushed to the disk, then renamed over the destination, so that it appears whole or not at all.
+// Skipped bytes are left as a hole (the file is given its length at the end).
+class PosixSaveTarget : public SaveTarget {
+public:
+    PosixSaveTarget() = default;
+    ~PosixSaveTarget() override;
+    PosixSaveTarget(const PosixSaveTarget&) = delete;
+    PosixSaveTarget& operator=(const PosixSaveTarget&) = delete;
+
+    std::optional<FileId> identityAt(const std::string& path) override;
+    void begin(const std::string& path) override;
+    void write(const std::uint8_t* bytes, std::size_t n) override;
+    void skip(std::int64_t n) override;
+    void commit() override;
+    void abandon() noexcept override;
+
+private:
+    int m_fd = -1;
+    std::string m_path, m_temp;
+    std::int64_t m_size = 0;
+};
+
+}  // namespace zpeek

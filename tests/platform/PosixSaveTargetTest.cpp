@@ -1,0 +1,92 @@
+// Save Selection on a real file system: the copy, its holes, and a destination left as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "PosixFileTable.h"
+#include "PosixSaveTarget.h"
+#include "RangeSave.h"
+
+namespace zpeek::test {
+namespace {
+
+const auto kNoDeadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+
+class SaveFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("zpeek-save-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    static std::string contents(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Only the files the test made: no temporary file is left behind.
+    std::size_t filesInDir() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(SaveFiles, ARangeIsSavedWithItsHoles) {
+    const std::string source = path("source");
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "head";
+    }
+    ASSERT_EQ(::truncate(source.c_str(), 16 << 20), 0);  // 16 MiB of hole after the head
+    {
+        std::ofstream out(source, std::ios::binary | std::ios::app);
+        out << "tail";
+    }
+    PosixFileTable files;
+    files.open(1, source);
+    PosixSaveTarget target;
+    RangeSave save(files, 1, 2, (16 << 20) + 2, target, path("copy"));
+    ASSERT_TRUE(save.step(kNoDeadline));
+    const std::string copy = contents(path("copy"));
+    ASSERT_EQ(copy.size(), static_cast<std::size_t>((16 << 20) + 2));
+    EXPECT_EQ(copy.substr(0, 2), "ad");
+    EXPECT_EQ(copy.substr(copy.size() - 4), "tail");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("copy").c_str(), &st), 0);
+    struct stat src {};
+    ASSERT_EQ(::stat(source.c_str(), &src), 0);
+    // The hole stays a hole wherever the source has one (within a MiB of its blocks).
+    EXPECT_LE(st.st_blocks, src.st_blocks + 2048);
+    EXPECT_EQ(filesInDir(), 2u);
+}
+
+TEST_F(SaveFiles, TheViewedFileAndAFailureLeaveEveryFileAsItWas) {
+    const std::string source = path("source");
+    std::ofstream(source, std::ios::binary) << std::string(3 << 20, 's');
+    std::filesystem::create_symlink(source, path("link"));
+    std::ofstream(path("old"), std::ios::binary) << "old contents";
+    PosixFileTable files;
+    files.open(1, source);
+    PosixSaveTarget target;
+    for (const char* name : {"source", "link"}) {
+        EXPECT_THROW(RangeSave(files, 1, 0, 10, target, path(name)), FileError) << name;
+    }
+    EXPECT_EQ(contents(source), std::string(3 << 20, 's'));
+    {
+        RangeSave save(files, 1, 0, 3 << 20, target, path("old"));
+        save.step(std::chrono::steady_clock::now());
+        ASSERT_EQ(::truncate(source.c_str(), 1 << 20), 0);  // the source shrinks mid-copy
+        EXPECT_THROW(save.step(kNoDeadline), FileError);
+    }
+    EXPECT_EQ(contents(path("old")), "old contents");
+    EXPECT_EQ(filesInDir(), 3u);  // source, link, old: no unfinished copy
+    EXPECT_THROW(RangeSave(files, 1, 0, 10, target, path("no/such/folder/out")), FileError);
+}
+
+}  // namespace
+}  // namespace zpeek::test
