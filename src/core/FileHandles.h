@@ -83,4 +83,16 @@ public:
     }
 };
 
+// files.read(no, offset, buf, n), with a failure thrown as a ReadError that names offset.
+inline std::size_t readOrSay(FileHandles& files, int no, std::int64_t offset, std::uint8_t* buf,
+                             std::size_t n) {
+    try {
+        return files.read(no, offset, buf, n);
+    } catch (const ReadError&) {
+        throw;
+    } catch (const FileError& e) {
+        throw ReadError(e.what(), offset);
+    }
+}
+
 }  // namespace zpeek

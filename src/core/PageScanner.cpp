@@ -217,23 +217,11 @@ private:
             const std::size_t k = x.dataTo > pos ? static_cast<std::size_t>(std::min<std::int64_t>(
                                                        static_cast<std::int64_t>(n - got), x.dataTo - pos))
                                                  : n - got;
-            const std::size_t r = readAt(files, no, pos, m_buf.data() + got, k);
+            const std::size_t r = readOrSay(files, no, pos, m_buf.data() + got, k);
             got += r;
             if (r < k) break;
         }
         return got;
-    }
-
-    // A read whose failure names the offset it failed at.
-    static std::size_t readAt(FileHandles& files, int no, std::int64_t pos, std::uint8_t* into,
-                              std::size_t n) {
-        try {
-            return files.read(no, pos, into, n);
-        } catch (const ReadError&) {
-            throw;
-        } catch (const FileError& e) {
-            throw ReadError(e.what(), pos);
-        }
     }
 
     // The extent that at lies in, asked of the file only when at lies outside the one known.

@@ -72,14 +72,7 @@ bool RangeChecksums::step(std::chrono::steady_clock::time_point deadline) {
             feed(zeros.data(), n);
         } else {
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(want, x.dataTo - at));
-            std::size_t got = 0;
-            try {
-                got = m_files.read(m_no, at, m_digests->buffer.data(), n);
-            } catch (const ReadError&) {
-                throw;
-            } catch (const FileError& e) {
-                throw ReadError(e.what(), at);
-            }
+            const std::size_t got = readOrSay(m_files, m_no, at, m_digests->buffer.data(), n);
             if (got == 0) throw ReadError("the file ends before the range", at);
             feed(m_digests->buffer.data(), got);
         }

@@ -49,14 +49,7 @@ bool RangeSave::step(std::chrono::steady_clock::time_point deadline) {
             } else {
                 const auto n = static_cast<std::size_t>(std::min(want, x.dataTo - at));
                 m_buffer.resize(kChunk);
-                std::size_t got = 0;
-                try {
-                    got = m_files.read(m_no, at, m_buffer.data(), n);
-                } catch (const ReadError&) {
-                    throw;
-                } catch (const FileError& e) {
-                    throw ReadError(e.what(), at);
-                }
+                const std::size_t got = readOrSay(m_files, m_no, at, m_buffer.data(), n);
                 if (got == 0) throw ReadError("the file ends before the selection does", at);
                 m_target.write(m_buffer.data(), got);
                 m_saved += static_cast<std::int64_t>(got);

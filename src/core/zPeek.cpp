@@ -42,14 +42,7 @@ void zPeek::ReadPage() {
         // Bytes are there, but no position past this can be named exactly: the command ends here.
         throw FileError("position beyond the exact range of the read position");
 
-    std::size_t n = 0;
-    try {
-        n = m_files.read(s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
-    } catch (const ReadError&) {
-        throw;
-    } catch (const FileError& e) {
-        throw ReadError(e.what(), start - 1);
-    }
+    const std::size_t n = readOrSay(m_files, s.FileNo, start - 1, s.PageBuf.data(), kPageSize);
     std::fill(s.PageBuf.begin() + static_cast<std::ptrdiff_t>(n), s.PageBuf.end(), 0);
     m_pageBytes = n;
     m_pageStart = start;
