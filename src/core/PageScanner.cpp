@@ -166,10 +166,10 @@ private:
         pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
             const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
             if (start >= end) return false;
+            const auto unit = static_cast<unsigned>(m.textPos % pattern.unitsPerByte());
             ++piece.count;
-            if (m.textPos % pattern.unitsPerByte() == 0) ++piece.firstDigit;
-            if (piece.hits.size() < room)
-                piece.hits.push_back({start, static_cast<unsigned>(m.textPos % pattern.unitsPerByte())});
+            if (unit == 0) ++piece.firstDigit;
+            if (piece.hits.size() < room) piece.hits.push_back({start, unit});
             return true;
         });
     }

@@ -26,18 +26,10 @@ void ChangeWatch::check() {
 }
 
 void ChangeWatch::reload() {
+    const bool ours = m_noticed && m_noticeOpen == m_viewer.opens();
     m_viewer.Reload();
-    if (m_noticed && !m_viewer.fileChange()) {
-        m_say({});
-        m_noticed = false;
-    }
-}
-
-void ChangeWatch::pageShown() {
-    if (m_noticed && m_viewer.opens() != m_noticeOpen) {
-        m_say({});
-        m_noticed = false;
-    }
+    m_noticed = false;
+    if (ours && !m_viewer.fileChange()) m_say({});
 }
 
 }  // namespace zpeek

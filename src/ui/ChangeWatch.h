@@ -22,10 +22,9 @@ public:
 
     // Looks now, as the timer does.
     void check();
-    // F5: reads the file again, and clears the notice once nothing differs.
+    // F5: reads the file again, and clears its notice once nothing differs. (A notice about a file no
+    // longer on view goes with the status line the host clears when another file is shown.)
     void reload();
-    // A page was shown: a notice about a file no longer on view goes.
-    void pageShown();
 
 private:
     zPeek& m_viewer;

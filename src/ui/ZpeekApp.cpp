@@ -93,7 +93,6 @@ void ZpeekApp::wireStatus() {
         } catch (const std::exception&) {
         }
         m_window.setLengthStatus(QString::fromStdString(lengthStatus(length, separator())));
-        m_changes.pageShown();
         // A line about another file (how its search or count ended) does not stay beside this one.
         if (m_statusOpen != m_viewer.opens()) {
             m_statusOpen = m_viewer.opens();
