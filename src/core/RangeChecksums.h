@@ -9,9 +9,11 @@
 
 namespace zpeek {
 
+class RangeReader;
+
 // CRC-32, MD5, SHA-1, SHA-256 and SHA-512 of bytes [offset, offset + length) of an open file, all from
-// one pass over the bytes, a step at a time so that the caller can let events run between steps. The
-// holes of a sparse file are fed as zeros without being read.
+// one pass over the bytes (the sums shared between two threads), a step at a time so that the caller can let
+// events run between steps. The holes of a sparse file are fed as zeros without being read.
 class RangeChecksums {
 public:
     struct Sums {
@@ -28,18 +30,14 @@ public:
     // bytes that are not there would be wrong.
     bool step(std::chrono::steady_clock::time_point deadline);
     // Bytes fed so far.
-    std::int64_t fed() const { return m_fed; }
-    std::int64_t length() const { return m_length; }
+    std::int64_t fed() const;
+    std::int64_t length() const;
     // The sums of the whole range, once step has returned true.
     Sums sums() const;
 
 private:
-    void feed(const std::uint8_t* bytes, std::size_t n);
-
     struct Digests;
-    FileHandles& m_files;
-    int m_no;
-    std::int64_t m_offset, m_length, m_fed = 0;
+    std::unique_ptr<RangeReader> m_reader;
     std::unique_ptr<Digests> m_digests;
 };
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "FileHandles.h"
+#include "RangeReader.h"
 #include "SaveTarget.h"
 
 namespace zpeek {
@@ -28,17 +28,14 @@ public:
     // or a write that fails, or a file that ends before the range, throws, and the unfinished file is gone.
     bool step(std::chrono::steady_clock::time_point deadline);
     // Bytes saved so far.
-    std::int64_t saved() const { return m_saved; }
+    std::int64_t saved() const { return m_reader.walked(); }
     // Stops: the unfinished file is removed.
     void stop();
 
 private:
-    FileHandles& m_files;
-    int m_no;
-    std::int64_t m_offset, m_length, m_saved = 0;
+    RangeReader m_reader;
     SaveTarget& m_target;
     bool m_open = false;
-    std::vector<std::uint8_t> m_buffer;
 };
 
 // The message of a refusal to save over the file being viewed.

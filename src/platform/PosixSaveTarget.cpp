@@ -41,6 +41,8 @@ void PosixSaveTarget::begin(const std::string& path) {
     if (m_fd < 0) fail("save " + path);
     m_temp = temp;
     m_path = path;
+    struct stat st {};
+    m_replacing = ::lstat(path.c_str(), &st) == 0;
     m_size = 0;
 }
 
@@ -61,8 +63,10 @@ void PosixSaveTarget::skip(std::int64_t n) {
 }
 
 void PosixSaveTarget::commit() {
-    // A range that ends in a hole gets its length here; the data is on the disk before the name is.
-    if (::ftruncate(m_fd, static_cast<off_t>(m_size)) != 0 || ::fsync(m_fd) != 0) fail("write " + m_path);
+    // A range that ends in a hole gets its length here; a replaced file's data is on the disk before the
+    // name is.
+    if (::ftruncate(m_fd, static_cast<off_t>(m_size)) != 0 || (m_replacing && ::fsync(m_fd) != 0))
+        fail("write " + m_path);
     // The new file gets the usual permissions of a new file rather than the temporary one's.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -7,8 +7,10 @@
 namespace zpeek {
 
 // Save Selection's new file on a POSIX file system: written under a temporary name in the destination's
-// folder, flushed to the disk, then renamed over the destination, so that it appears whole or not at all.
-// Skipped bytes are left as a hole (the file is given its length at the end).
+// folder, then renamed over the destination, so that it appears whole or not at all. Where it replaces a
+// file, the new one is flushed to the disk before the rename, so that a crash leaves the old one or the
+// new one and never an empty file; a new name has nothing to lose and is not waited for, as a copy is
+// not. Skipped bytes are left as a hole (the file is given its length at the end).
 class PosixSaveTarget : public SaveTarget {
 public:
     PosixSaveTarget() = default;
@@ -27,6 +29,7 @@ private:
     int m_fd = -1;
     std::string m_path, m_temp;
     std::int64_t m_size = 0;
+    bool m_replacing = false;  // a file was at the path when the save began
 };
 
 }  // namespace zpeek

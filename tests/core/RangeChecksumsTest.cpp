@@ -110,16 +110,16 @@ TEST(RangeChecksums, EveryRangeSumsAsItsBytesDo) {
 
 TEST(RangeChecksums, AFailedReadOrAShortFileIsAReadErrorAtItsOffset) {
     MemoryFiles files;
-    auto bytes = files.add("/f", std::string(600000, 'q'));
+    auto bytes = files.add("/f", std::string(3000000, 'q'));
     files.open(1, "/f");
     {
         files.failReadsAfter = files.reads + 1;
-        RangeChecksums sums(files, 1, 0, 600000);
+        RangeChecksums sums(files, 1, 0, 3000000);
         try {
             sums.step(kNoDeadline);
             ADD_FAILURE() << "no error";
         } catch (const ReadError& e) {
-            EXPECT_EQ(e.offset(), 262144);  // the second chunk
+            EXPECT_EQ(e.offset(), 1 << 20);  // the second chunk
         }
     }
     bytes->resize(1000);

@@ -1,0 +1,36 @@
+#include "RangeReader.h"
+
+#include <algorithm>
+
+namespace zpeek {
+
+RangeReader::RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+                         std::size_t chunk)
+    : m_files(files),
+      m_no(no),
+      m_offset(std::max<std::int64_t>(0, offset)),
+      m_length(std::max<std::int64_t>(0, length)),
+      m_buffer(std::max<std::size_t>(1, chunk)) {}
+
+RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
+    if (done()) return {};
+    const std::int64_t at = m_offset + m_walked;
+    const std::int64_t left = m_length - m_walked;
+    const FileHandles::Extent x = m_files.dataExtent(m_no, at);
+    if (x.dataFrom > at) {
+        // A hole reads as zeros, as far as the file still reaches.
+        const std::int64_t n = std::min({left, x.dataFrom - at, std::max<std::int64_t>(1, maxHole)});
+        const std::int64_t length = m_files.length(m_no);
+        if (length < at + n) throw ReadError("the file ends before the range does", length);
+        m_walked += n;
+        return {nullptr, n};
+    }
+    const auto want =
+        static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_buffer.size())}));
+    const std::size_t got = readOrSay(m_files, m_no, at, m_buffer.data(), std::max<std::size_t>(1, want));
+    if (got == 0) throw ReadError("the file ends before the range does", at);
+    m_walked += static_cast<std::int64_t>(got);
+    return {m_buffer.data(), static_cast<std::int64_t>(got)};
+}
+
+}  // namespace zpeek

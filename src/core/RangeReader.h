@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FileHandles.h"
+
+namespace zpeek {
+
+// Walks bytes [offset, offset + length) of an open file in pieces: the data read a chunk at a time, and
+// the holes of a sparse file told as runs of zeros without being read. Every tool that takes a range
+// through (the checksums, Save Selection, the statistics) walks it this way.
+class RangeReader {
+public:
+    struct Piece {
+        const std::uint8_t* bytes = nullptr;  // nullptr: a hole, n zero bytes
+        std::int64_t n = 0;                   // 0: the range is all walked
+    };
+
+    // Negative offsets and lengths count as 0.
+    RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+                std::size_t chunk = 1 << 20);
+
+    // The next piece: at most a chunk of data, or a hole of at most maxHole bytes. Throws ReadError when
+    // a read fails or the file ends before the range does.
+    Piece next(std::int64_t maxHole = INT64_MAX);
+    // Bytes walked so far, and in all.
+    std::int64_t walked() const { return m_walked; }
+    std::int64_t length() const { return m_length; }
+    bool done() const { return m_walked >= m_length; }
+
+private:
+    FileHandles& m_files;
+    int m_no;
+    std::int64_t m_offset, m_length, m_walked = 0;
+    std::vector<std::uint8_t> m_buffer;
+};
+
+}  // namespace zpeek
