@@ -16,6 +16,8 @@ enum class CopyFormat {
     Characters,   // the bytes as the character row shows them (0 and 9 as spaces)
 };
 
+constexpr int kCopyFormats = 6;
+
 // bytes[0, n) in format; an empty range gives the format's empty form ("", "b''", an empty array).
 std::string formatBytes(const std::uint8_t* bytes, std::size_t n, CopyFormat format);
 

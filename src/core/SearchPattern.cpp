@@ -144,6 +144,12 @@ void SearchPattern::addVariant(Variant v) {
     m_variants.push_back(std::move(v));
 }
 
+std::size_t SearchPattern::spanFrom(unsigned unit) const {
+    for (const Variant& v : m_variants)
+        if (v.unit == unit) return v.sets.size();
+    return 0;
+}
+
 std::vector<unsigned> SearchPattern::unitsMatchingZeros() const {
     std::vector<unsigned> units;
     if (m_never || m_empty) return units;

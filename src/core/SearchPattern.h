@@ -40,6 +40,9 @@ public:
     bool empty() const { return m_empty; }
     // The most bytes one match can cover.
     std::size_t maxSpan() const { return m_maxSpan; }
+    // The bytes a match covers that starts at text unit unit of a byte (0: its first, 1: its second hex
+    // digit); 0 when no match starts there.
+    std::size_t spanFrom(unsigned unit) const;
     // Text units per byte: 1 for Ascii, 2 for Hex.
     unsigned unitsPerByte() const { return m_units; }
 

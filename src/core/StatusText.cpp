@@ -61,14 +61,26 @@ std::string deletedStatus() {
     return "The file has been deleted or moved away. F5 reads it again.";
 }
 
+std::string taskStatus(const std::string& task, std::int64_t done, std::int64_t length, double bytesPerSecond,
+                       const std::string& sep) {
+    const int percent =
+        length > 0 ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(length)) : 100;
+    const auto mbps = static_cast<std::int64_t>(bytesPerSecond / 1e6 + 0.5);
+    return task + ": " + std::to_string(percent) + "% (" + number(done, sep) + " of " + number(length, sep) +
+           " bytes, " + number(mbps, sep) + " MB/s)";
+}
+
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
                            const std::string& sep) {
-    const int percent =
-        length > 0 ? static_cast<int>(100.0 * static_cast<double>(examined) / static_cast<double>(length))
-                   : 100;
-    const auto mbps = static_cast<std::int64_t>(bytesPerSecond / 1e6 + 0.5);
-    return "Searching: " + std::to_string(percent) + "% (" + number(examined, sep) + " of " +
-           number(length, sep) + " bytes, " + number(mbps, sep) + " MB/s)";
+    return taskStatus("Searching", examined, length, bytesPerSecond, sep);
+}
+
+std::string selectedStatus(std::int64_t start, std::int64_t length, const std::string& sep) {
+    char ends[64];
+    std::snprintf(ends, sizeof ends, "0x%llX \u2013 0x%llX", static_cast<unsigned long long>(start),
+                  static_cast<unsigned long long>(start + length - 1));
+    return "Selected " + std::string(ends) + " (" + number(length, sep) +
+           (length == 1 ? " byte)" : " bytes)");
 }
 
 std::string endStatus(SearchObserver::End how, std::int64_t offset, const std::string& sep) {

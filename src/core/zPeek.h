@@ -164,6 +164,13 @@ public:
     // emptied, so nothing of the old file stays shown. A running search is stopped first.
     void Reload();
 
+    // The bytes the match the latest search, Next or Previous landed on covers: its 0-based offset and
+    // length. Nothing before any search, or when the latest one found nothing.
+    struct Span {
+        std::int64_t offset = 0, length = 0;
+    };
+    std::optional<Span> landedMatch() const { return m_landed; }
+
     // The 0-based file offset of byte index (0..799) of the page on view; nothing when no page was read
     // or the page holds no byte there (past the end of the file).
     std::optional<std::int64_t> offsetOf(int index) const;
@@ -251,6 +258,7 @@ private:
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;
     std::shared_ptr<PageScanner> m_scanner;
+    std::optional<Span> m_landed;
 };
 
 }  // namespace zpeek

@@ -112,6 +112,7 @@ void zPeek::search(SearchKind kind) {
     s.FoundPos = 0;
     s.SearchMode = kind == SearchKind::Ascii ? kModeAscii : kModeHex;
     s.FindText = m_surface.text(Element::Locate);
+    m_landed.reset();
     const std::uint64_t opens = m_opens;
     if (m_observer) m_observer->searchStarted(m_pageStart);
     {
@@ -127,12 +128,17 @@ void zPeek::search(SearchKind kind) {
     }
     SyncScrollBars();
     showResult(kind);
+    if (s.SearchMode != 0 && s.FoundPos > 0) {
+        const int units = kind == SearchKind::Hex ? 2 : 1;
+        const auto span =
+            SearchPattern(kind, s.FindText).spanFrom(static_cast<unsigned>((s.FoundPos - 1) % units));
+        m_landed = Span{m_pageStart - 1 + (s.FoundPos - 1) / units, static_cast<std::int64_t>(span)};
+    }
     if (m_observer) {
         if (s.SearchMode == 0)
             m_observer->searchEnded(SearchObserver::End::Stopped, std::max<std::int64_t>(0, m_lastPos - 1));
         else if (s.FoundPos > 0)
-            m_observer->searchEnded(SearchObserver::End::Found,
-                                    m_pageStart - 1 + (s.FoundPos - 1) / (kind == SearchKind::Hex ? 2 : 1));
+            m_observer->searchEnded(SearchObserver::End::Found, m_landed ? m_landed->offset : 0);
         else
             m_observer->searchEnded(SearchObserver::End::EndOfFile, fileLength());
     }

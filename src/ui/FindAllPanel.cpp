@@ -58,10 +58,10 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     layout->addWidget(m_list);
     setWidget(body);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& i) {
-        if (onPick) onPick(m_model->hit(i.row()).offset);
+        if (onPick) onPick(m_model->hit(i.row()));
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& i) {
-        if (onPick) onPick(m_model->hit(i.row()).offset);
+        if (onPick) onPick(m_model->hit(i.row()));
     });
 }
 

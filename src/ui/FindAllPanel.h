@@ -41,7 +41,7 @@ public:
     void clear();
     int listed() const { return m_model->rowCount(); }
     // The user chose a match.
-    std::function<void(std::int64_t offset)> onPick;
+    std::function<void(const PageScanner::Hit& hit)> onPick;
 
 private:
     QRadioButton* m_hex = nullptr;

@@ -15,6 +15,7 @@
 
 #include "Cp437.h"
 #include "QtPagePrinter.h"
+#include "RangeDialog.h"
 #include "StartPath.h"
 #include "WindowPlacement.h"
 
@@ -53,15 +54,12 @@ ZpeekApp::ZpeekApp(std::unique_ptr<CommonDialog> dialog)
     m_window.onGoTo = [this] { goTo(); };
     m_window.onClose = [this](int mode) { return EndOnClose(mode); };
     m_window.onDropFile = [this](const std::string& path) { m_fileCommands.openPath(path); };
-    wireStatus();
+    wire();
 }
 
-void ZpeekApp::wireStatus() {
-    m_viewer.setSearchObserver(this);
-    m_window.onPointer = [this](int index) { pointerAt(index); };
-    // The clicked row has marked the byte already; the inspector shows it.
-    m_window.onSelect = [this](int index) { inspect(index); };
-    m_window.onMoveSelection = [this](int delta) { moveSelection(delta); };
+void ZpeekApp::wire() {
+    m_viewer.setSearchObserver(&m_status);
+    m_window.onPointer = [this](int index) { m_status.pointerAt(index); };
     m_window.onWheel = [this](int notches) { m_viewer.moveBy(std::int64_t{3} * kGroupSize * notches); };
     m_window.onPaging = [this](int which) {
         if (which == 0) m_viewer.PageDown();
@@ -69,190 +67,51 @@ void ZpeekApp::wireStatus() {
         if (which == 2) m_viewer.FirstPage();
         if (which == 3) m_viewer.LastPage();
     };
+    // Esc stops whatever runs: a search or count, a checksum, a save.
     m_window.onEscape = [this] {
         if (m_viewer.findingAll()) m_viewer.stopFindAll();
         if (m_viewer.searching()) m_viewer.mnuStop();
+        m_checksums.task().stop();
+        m_save.task().stop();
     };
     m_window.onReload = [this] { m_changes.reload(); };
-    QObject::connect(m_window.action("mnuFindAll"), &QAction::triggered, &m_window, [this] { findAll(); });
-    m_window.findAll()->onPick = [this](std::int64_t offset) {
-        m_viewer.showMatch(offset);
-        inspect(0);
+    m_status.onEnded = [this] { syncEscape(); };
+    // A search selects the match it landed on; its own line says where.
+    m_status.onFound = [this](std::int64_t offset) {
+        const auto landed = m_viewer.landedMatch();
+        m_selection.selectSpan(offset, landed ? std::max<std::int64_t>(1, landed->length) : 1, false);
     };
+    m_findAll.onPicked = [this](std::int64_t offset, std::int64_t length) {
+        m_selection.selectSpan(offset, length);
+    };
+    m_findAll.onRunning = [this] { syncEscape(); };
+    m_checksums.task().onRunning = [this] { syncEscape(); };
+    m_save.task().onRunning = [this] { syncEscape(); };
+    m_selection.onChanged = [this] { m_inspector.refresh(); };
+    m_selection.askRange = [this]() -> std::optional<RangeText> { return askRange(&m_window); };
+    QObject::connect(m_window.action("mnuSelectRange"), &QAction::triggered, &m_window,
+                     [this] { m_selection.selectRange(); });
+    m_window.onPageShown = [this] { pageShown(); };
     syncEscape();
-    m_window.onPageShown = [this] {
-        syncEscape();
-        // The list belongs to the file it was made for.
-        if (m_listedOpen != 0 && m_listedOpen != m_viewer.opens()) {
-            m_window.findAll()->clear();
-            m_listedOpen = 0;
-        }
-        std::optional<std::int64_t> length;
-        try {
-            if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
-        } catch (const std::exception&) {
-        }
-        m_window.setLengthStatus(QString::fromStdString(lengthStatus(length, separator())));
-        // A line about another file (how its search or count ended) does not stay beside this one.
-        if (m_statusOpen != m_viewer.opens()) {
-            m_statusOpen = m_viewer.opens();
-            if (m_searchShown && !m_viewer.searching() && !m_viewer.findingAll()) {
-                m_window.setStatus({});
-                m_searchShown = false;
-            }
-        }
-        showInspected();
-    };
-    QAction* inspector = m_window.action("mnuInspector");
-    QObject::connect(inspector, &QAction::toggled, &m_window, [this](bool on) { showInspector(on); });
-    // Closed by its own button: the menu item follows, and the choice is kept.
-    m_window.inspector()->onClosed = [inspector] { inspector->setChecked(false); };
-    // Brought to the front of its tab: it shows the byte of now.
-    QObject::connect(m_window.inspector(), &QDockWidget::visibilityChanged, &m_window, [this](bool on) {
-        if (on) showInspected();
-    });
-    m_window.inspector()->onByteOrder = [this] {
-        const bool big = m_window.inspector()->bigEndian();
-        m_store.exclusive("ZPEEK",
-                          [&] { m_store.write("ZPEEK", "View", "ByteOrder", big ? "big" : "little"); });
-        showInspected();
-    };
+}
+
+void ZpeekApp::pageShown() {
+    syncEscape();
+    m_findAll.pageShown();
+    m_status.pageShown();
+    m_selection.pageShown();
+    m_inspector.refresh();
 }
 
 std::string ZpeekApp::separator() const {
     return cp437Separator(QLocale().groupSeparator());
 }
 
-void ZpeekApp::pointerAt(int index) {
-    const auto offset = index < 0 ? std::nullopt : m_viewer.offsetOf(index);
-    const std::uint8_t value = offset ? m_viewer.state().PageBuf[static_cast<std::size_t>(index)] : 0;
-    // A search's line stays until the pointer names a byte.
-    if (!offset && m_searchShown) return;
-    m_searchShown = false;
-    m_window.setStatus(cp437ToUnicode(pointerStatus(offset, value, separator())));
-}
-
-void ZpeekApp::select(int index) {
-    index = std::clamp(index, 0, kPageSize - 1);
-    // Within the bytes the page holds.
-    while (index > 0 && !m_viewer.offsetOf(index)) --index;
-    if (!m_viewer.offsetOf(index)) return;
-    m_selected = index;
-    m_window.selectByte(index);
-    showInspected();
-}
-
-void ZpeekApp::moveSelection(int delta) {
-    // The arrows go on past the page's edges, a page at a time as PgDn and PgUp do, up to the file's ends.
-    const auto at = m_viewer.offsetOf(std::max(0, m_selected));
-    const auto start = m_viewer.offsetOf(0);
-    if (!at || !start) return;
-    std::int64_t length = 0;
-    try {
-        length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-        return;
-    }
-    const std::int64_t target =
-        std::clamp<std::int64_t>(*at + delta, 0, std::max<std::int64_t>(0, length - 1));
-    if (target < *start) m_viewer.PageUp();
-    if (target >= *start + kPageSize) m_viewer.PageDown();
-    if (const auto now = m_viewer.offsetOf(0)) select(static_cast<int>(target - *now));
-}
-
-void ZpeekApp::inspect(int index) {
-    // The inspector shows the byte without selecting it in its row, where a search's highlight stays.
-    m_selected = index;
-    showInspected();
-}
-
-void ZpeekApp::showInspected() {
-    ValuesPanel* panel = m_window.inspector();
-    if (!panel->isVisible()) return;
-    const auto offset = m_selected < 0 ? std::nullopt : m_viewer.offsetOf(m_selected);
-    if (!offset) {
-        panel->showNothing();
-        return;
-    }
-    const std::vector<std::uint8_t> bytes = m_viewer.bytesAt(*offset, kInspectedBytes);
-    if (bytes.empty()) {
-        panel->showNothing();
-        return;
-    }
-    const std::string heading = pointerStatus(offset, bytes[0], separator());
-    panel->showValues(cp437ToUnicode(heading.substr(0, heading.find(':'))),
-                      inspectBytes(bytes.data(), bytes.size(), panel->bigEndian()));
-}
-
-void ZpeekApp::showInspector(bool shown) {
-    m_window.inspector()->setVisible(shown);
-    // In front of the Find all panel where the two share the place, once the layout has them as tabs.
-    if (shown)
-        QTimer::singleShot(0, m_window.inspector(), [panel = m_window.inspector()] { panel->raise(); });
-    m_store.exclusive("ZPEEK", [&] { m_store.write("ZPEEK", "View", "Inspector", shown ? "1" : "0"); });
-    showInspected();
-}
-
-void ZpeekApp::findAll() {
-    FindAllPanel* panel = m_window.findAll();
-    panel->show();
-    panel->raise();  // its tab in front, where the inspector shares the place
-    panel->clear();
-    panel->showCount("Counting...");
-    const auto result = m_viewer.FindAll(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);
-    syncEscape();
-    if (!result) {
-        panel->clear();
-        return;
-    }
-    FindAllSummary found;
-    found.count = result->count;
-    found.firstDigit = result->firstDigit;
-    found.listed = result->hits.size();
-    found.hex = panel->hex();
-    found.complete = result->complete;
-    found.readErrorAt = result->readErrorAt;
-    found.stoppedAt = result->stoppedAt;
-    found.impossible = result->impossible;
-    const QString text = QString::fromStdString(findAllStatus(found, separator()));
-    panel->showCount(text);
-    m_window.setStatus(text);
-    m_searchShown = true;
-    panel->showMatches(std::move(result->hits), [this](std::int64_t offset) {
-        const std::vector<std::uint8_t> bytes = m_viewer.bytesAt(offset, 16);
-        std::string shown;
-        for (const std::uint8_t b : bytes) shown += asciiChar(b);
-        return cp437ToUnicode(shown);
-    });
-    m_listedOpen = m_viewer.opens();
-}
-
 void ZpeekApp::syncEscape() {
-    // Esc stops a search only while one runs; otherwise it is the key of whatever has the focus.
-    m_window.action("actStopSearch")->setEnabled(m_viewer.searching() || m_viewer.findingAll());
-}
-
-void ZpeekApp::searchStarted(std::int64_t from) {
-    m_window.action("actStopSearch")->setEnabled(true);
-    m_searchStarted = std::chrono::steady_clock::now();
-    m_searchFrom = from;
-}
-
-void ZpeekApp::searchProgress(std::int64_t examined, std::int64_t length) {
-    m_searchShown = true;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_searchStarted).count();
-    const double rate = seconds > 0 ? static_cast<double>(examined - m_searchFrom) / seconds : 0;
-    m_window.setStatus(QString::fromStdString(progressStatus(examined, length, rate, separator())));
-}
-
-void ZpeekApp::searchEnded(End how, std::int64_t offset) {
-    syncEscape();
-    m_searchShown = true;
-    m_window.setStatus(QString::fromStdString(endStatus(how, offset, separator())));
-    const auto start = m_viewer.offsetOf(0);
-    if (how == End::Found && start && offset >= *start && offset < *start + kPageSize)
-        inspect(static_cast<int>(offset - *start));
+    // Esc stops a search or a task only while one runs; otherwise it is the key of whatever has the focus.
+    m_window.action("actStopSearch")
+        ->setEnabled(m_viewer.searching() || m_viewer.findingAll() || m_checksums.task().running() ||
+                     m_save.task().running());
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.
@@ -265,8 +124,7 @@ void ZpeekApp::load() {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     FindHelpFile(m_helpEnv);
     // The inspector is shown as the user last left it, before the window is sized and centred.
-    if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
-    m_window.inspector()->setBigEndian(m_store.read("ZPEEK", "View", "ByteOrder") == "big");
+    m_inspector.load();
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
@@ -306,8 +164,10 @@ bool ZpeekApp::EndOnClose(int mode) {
 }
 
 void ZpeekApp::exitNow() {
-    // A search running in a pause of the event loop must not outlive the program's end.
+    // A search running in a pause of the event loop must not outlive the program's end, nor a task.
     m_viewer.stopSearches();
+    m_checksums.task().stop();
+    m_save.task().stop();
     quit();
 }
 

@@ -8,14 +8,21 @@
 #include <string>
 
 #include "ChangeWatch.h"
+#include "ChecksumsController.h"
 #include "ChmHelpViewer.h"
+#include "CopyAsController.h"
 #include "EditCommands.h"
 #include "FileCommands.h"
+#include "FindAllController.h"
+#include "InspectorController.h"
 #include "PosixFileTable.h"
 #include "QtCommonDialog.h"
 #include "QtServices.h"
 #include "QtSettingsStore.h"
 #include "RecentFiles.h"
+#include "SaveSelectionController.h"
+#include "SelectionController.h"
+#include "StatusLine.h"
 #include "frmAbout.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -23,7 +30,7 @@
 namespace zpeek {
 
 // The program: the main window, the viewer and the services they are given, wired together.
-class ZpeekApp : public OpenRecorder, public SearchObserver {
+class ZpeekApp : public OpenRecorder {
 public:
     // dialog stands in for the open, font and colour dialogs; by default they are Qt's. Made before
     // load, it takes the current folder as the one the program was started from.
@@ -51,6 +58,9 @@ public:
     const std::string& helpFile() const { return m_helpEnv.helpFile(); }
     // The About window while it is shown.
     frmAbout* about() const { return m_about; }
+    SelectionController& selection() { return m_selection; }
+    ChecksumsController& checksums() { return m_checksums; }
+    SaveSelectionController& saveSelection() { return m_save; }
 
     // How the program ends; tests replace it to observe the end instead.
     std::function<void()> quit;
@@ -61,19 +71,10 @@ public:
 
 private:
     void recordOpened(const std::string& path) override;
-    void searchStarted(std::int64_t from) override;
-    void searchProgress(std::int64_t examined, std::int64_t length) override;
-    void searchEnded(End how, std::int64_t offset) override;
     void showAbout();
     void goTo();
-    void wireStatus();
-    void pointerAt(int index);
-    void select(int index);
-    void moveSelection(int delta);
-    void inspect(int index);
-    void showInspected();
-    void showInspector(bool shown);
-    void findAll();
+    void wire();
+    void pageShown();
     void syncEscape();
     std::string separator() const;
 
@@ -91,19 +92,20 @@ private:
     EditCommands m_editCommands{m_window, *m_dialog};
     QPointer<frmAbout> m_about;
     bool m_ending = false;
-    int m_selected = -1;  // byte index of the page the inspector shows, -1 for none
-    std::chrono::steady_clock::time_point m_searchStarted;
-    std::int64_t m_searchFrom = 0;
-    std::uint64_t m_listedOpen = 0;  // the open of the file the Find all list belongs to (0: none)
-    std::uint64_t m_statusOpen = 0;  // the open of the file the status line was last about
-    ChangeWatch m_changes{m_viewer,
-                          [this](const QString& text) {
-                              m_window.setStatus(text);
-                              m_searchShown = !text.isEmpty();
-                          },
-                          [this] { return m_viewer.searching() || m_viewer.findingAll(); },
-                          [this] { return separator(); }};
-    bool m_searchShown = false;  // the status line shows a search's progress
+    std::function<std::string()> m_sep = [this] { return separator(); };
+    StatusLine m_status{m_viewer, m_window, m_sep};
+    SelectionController m_selection{m_viewer, m_window, m_status, m_messages, m_sep};
+    InspectorController m_inspector{m_viewer, m_window, m_store, [this] { return m_selection.inspected(); },
+                                    m_sep};
+    FindAllController m_findAll{m_viewer, m_window, m_status, m_sep};
+    CopyAsController m_copyAs{m_viewer, m_window, m_messages, [this] { return m_selection.selection(); },
+                              m_sep};
+    SaveSelectionController m_save{
+        m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.selection(); }, m_sep};
+    ChecksumsController m_checksums{
+        m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.range(); }, m_sep};
+    ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },
+                          [this] { return m_viewer.searching() || m_viewer.findingAll(); }, m_sep};
 };
 
 }  // namespace zpeek

@@ -7,8 +7,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 
 #include "Cp437.h"
+#include "RowMark.h"
 #include "Twips.h"
 #include "ViewerFonts.h"
 #include "ViewerState.h"
@@ -105,9 +107,13 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     m_findAll = new FindAllPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_findAll);
     m_findAll->hide();
+    m_checksums = new ChecksumsPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_checksums);
+    m_checksums->hide();
     // Shown together, the panels are tabs, so the list has the whole height.
     tabifyDockWidget(m_inspector, m_findAll);
-    for (QDockWidget* panel : {static_cast<QDockWidget*>(m_inspector), static_cast<QDockWidget*>(m_findAll)})
+    tabifyDockWidget(m_findAll, m_checksums);
+    for (QDockWidget* panel : std::initializer_list<QDockWidget*>{m_inspector, m_findAll, m_checksums})
         connect(panel, &QDockWidget::visibilityChanged, this,
                 [this] { QTimer::singleShot(0, this, [this] { fitPanels(); }); });
 }
@@ -153,6 +159,28 @@ int frmEditor::columnAt(QLineEdit* r, QPoint pos) const {
     return right == left + 1 && left < kGroupSize ? left : -1;
 }
 
+void frmEditor::markRange(int group, int first, int count) {
+    if (group < 0 || group >= kGroups) return;
+    for (int line = 3 * group + 1; line <= 3 * group + 3; ++line)
+        m_marks[static_cast<std::size_t>(line)]->mark(first, count);
+}
+
+std::pair<int, int> frmEditor::rangeMark(int line) const {
+    const RowMark* m = m_marks.at(static_cast<std::size_t>(line));
+    return {m->first(), m->count()};
+}
+
+int frmEditor::groupNearest(int y) const {
+    int best = 0, bestDistance = INT_MAX;
+    for (int g = 0; g < kGroups; ++g) {
+        const int top = row(3 * g + 1)->geometry().top();
+        const int bottom = row(3 * g + 3)->geometry().bottom();
+        const int distance = y < top ? top - y : y > bottom ? y - bottom : 0;
+        if (distance < bestDistance) best = g, bestDistance = distance;
+    }
+    return best;
+}
+
 int frmEditor::dragColumnAt(QLineEdit* r, QPoint pos) const {
     const int column = columnAt(r, pos);
     if (column >= 0) return column;
@@ -185,6 +213,7 @@ void frmEditor::buildLayout() {
         r->setMouseTracking(true);
         r->installEventFilter(this);
         m_rows[static_cast<std::size_t>(line)] = r;
+        m_marks[static_cast<std::size_t>(line)] = new RowMark(r);
     }
     m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
 
@@ -255,6 +284,7 @@ void frmEditor::setFontName(Element e, const std::string& name) {
     QFont f = w->font();
     f.setFamily(QString::fromStdString(name));
     w->setFont(f);
+    if (isRow(e)) m_marks[static_cast<std::size_t>(e)]->update();
 }
 
 void frmEditor::setFontSize(Element e, double points) {
@@ -263,6 +293,7 @@ void frmEditor::setFontSize(Element e, double points) {
     QFont f = w->font();
     f.setPointSizeF(points);
     w->setFont(f);
+    if (isRow(e)) m_marks[static_cast<std::size_t>(e)]->update();
 }
 
 void frmEditor::setForeColor(Element e, Rgb c) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ChecksumsPanel.h"
 #include "FindAllPanel.h"
 #include "RecentFiles.h"
 #include "ValuesPanel.h"
 #include "ViewSurface.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -49,6 +51,13 @@ public:
     // or moved the selection by delta with the arrow keys.
     std::function<void(int index)> onSelect;
     std::function<void(int delta)> onMoveSelection;
+    // The range grows to byte index (Shift+click, or a drag that has left the pressed column), by delta
+    // bytes (Shift+arrows), or by paging (0 Shift+PgDn, 1 Shift+PgUp, 2 Shift+Ctrl+Home, 3 Shift+Ctrl+End).
+    std::function<void(int index)> onExtend;
+    std::function<void(int delta)> onExtendBy;
+    std::function<void(int which)> onExtendPaging;
+    // Esc in a row while no search runs: returns whether there was a range to clear.
+    std::function<bool()> onClearRange;
     // The wheel over the rows turned by notches (positive: towards the end of the file).
     std::function<void(int notches)> onWheel;
     // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc, and F5 (read the page again).
@@ -68,6 +77,11 @@ public:
     // Sizes the window for the panels shown and keeps it on the screen.
     void fitPanels();
     FindAllPanel* findAll() const { return m_findAll; }
+    ChecksumsPanel* checksums() const { return m_checksums; }
+    // Marks count bytes from column first of group (0..7) in its three rows as the selected range.
+    void markRange(int group, int first, int count);
+    // The mark on row line (1..24): its first column and how many it covers.
+    std::pair<int, int> rangeMark(int line) const;
 
     // ViewSurface
     void setText(Element e, std::string_view text) override;
@@ -98,6 +112,8 @@ public:
     ZScrollBar* bar(Bar b) const { return b == Bar::Blobs ? m_blobs : m_bytes; }
     QAction* fileItem(int index) const { return m_fileItems.at(static_cast<std::size_t>(index)); }
     QAction* editItem(int index) const { return m_editItems.at(static_cast<std::size_t>(index)); }
+    // Edit > Copy As's items, in the order of CopyFormat.
+    QAction* copyAsItem(int index) const { return m_copyAs.at(static_cast<std::size_t>(index)); }
     QAction* action(const char* name) const;
 
 protected:
@@ -112,6 +128,10 @@ private:
     int columnAt(QLineEdit* row, QPoint pos) const;
     // The column a drag has reached: the one under the pointer, or the nearest end of the row past it.
     int dragColumnAt(QLineEdit* row, QPoint pos) const;
+    // The group whose rows lie nearest to client point y.
+    int groupNearest(int y) const;
+    bool dragTo(QLineEdit* row, QPoint pos);
+    bool keyInRow(QKeyEvent* k);
     bool rowEvent(QLineEdit* row, QEvent* e);
     QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
 
@@ -126,6 +146,7 @@ private:
     ZScrollBar* m_bytes = nullptr;
     std::vector<QAction*> m_fileItems;
     std::vector<QAction*> m_editItems;
+    std::vector<QAction*> m_copyAs;
     std::array<std::string, 3> m_recent = {"Recent File 1", "Recent File 2", "Recent File 3"};
     std::string m_caption = "Zpeek V2007";
     bool m_hourglass = false;
@@ -133,8 +154,11 @@ private:
     QLabel* m_length = nullptr;
     ValuesPanel* m_inspector = nullptr;
     FindAllPanel* m_findAll = nullptr;
-    QLineEdit* m_dragRow = nullptr;  // the row a press of the left button began a drag in
-    int m_dragFrom = 0;              // and its column
+    ChecksumsPanel* m_checksums = nullptr;
+    std::array<class RowMark*, 25> m_marks{};  // 1..24
+    QLineEdit* m_dragRow = nullptr;            // the row a press of the left button began a drag in
+    int m_dragFrom = 0;                        // and its column
+    bool m_dragging = false;                   // the drag has left the pressed column: it selects a range
 };
 
 }  // namespace zpeek

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ByteFormats.h"
 #include "ZScrollBar.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -55,6 +56,9 @@ void frmEditor::buildMenus() {
         });
         m_fileItems.push_back(a);
     }
+    // After the fixed items, which keep their places.
+    file->addSeparator();
+    addItem(file, "mnuSaveSelection", "Save &Selection As...", "Ctrl+Shift+S");
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setObjectName("mnuEdit");
@@ -66,6 +70,14 @@ void frmEditor::buildMenus() {
         });
         m_editItems.push_back(a);
     }
+    edit->addSeparator();
+    QMenu* copyAs = edit->addMenu("Copy &As");
+    copyAs->setObjectName("mnuCopyAs");
+    const char* formats[kCopyFormats] = {"&Hex (4D 5A 90)", "Hex, &Plain (4D5A90)",
+                                         "&C Array",        "P&ython Bytes (b'MZ\\x90')",
+                                         "&Base64",         "C&haracters"};
+    for (const char* caption : formats) m_copyAs.push_back(addItem(copyAs, "mnuCopyAsItem", caption));
+    addItem(edit, "mnuChecksums", "C&hecksums", "Ctrl+Shift+K");
 
     QMenu* locate = menuBar()->addMenu("&Locate");
     locate->setObjectName("mnuLocate");
@@ -77,6 +89,7 @@ void frmEditor::buildMenus() {
     connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
     addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
     addItem(locate, "mnuFindAll", "&Find All", "Ctrl+Shift+F");
+    addItem(locate, "mnuSelectRange", "Select &Range...", "Ctrl+Shift+G");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);
@@ -198,10 +211,7 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
             const int column = columnAt(r, m->position().toPoint());
             if (onPointer) onPointer(column < 0 ? -1 : group * kGroupSize + column);
             if (m_dragRow != r || !(m->buttons() & Qt::LeftButton)) return false;
-            // Exactly the columns dragged over, whichever way, as whole characters.
-            const int to = dragColumnAt(r, m->position().toPoint());
-            r->setSelection(std::min(m_dragFrom, to), std::abs(to - m_dragFrom) + 1);
-            return true;
+            return dragTo(r, m->position().toPoint());
         }
         case QEvent::Leave:
             if (onPointer) onPointer(-1);
@@ -210,11 +220,17 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
             const auto* m = static_cast<QMouseEvent*>(e);
             const int column = columnAt(r, m->position().toPoint());
             if (m->button() != Qt::LeftButton || column < 0) return false;
-            // The row marks the clicked column in place, and a drag from it goes on in this row.
             r->setFocus(Qt::MouseFocusReason);
+            // Shift+click grows the range to the clicked byte.
+            if (m->modifiers() & Qt::ShiftModifier) {
+                if (onExtend) onExtend(group * kGroupSize + column);
+                return true;
+            }
+            // The row marks the clicked column in place, and a drag from it goes on from there.
             r->setSelection(column, 1);
             m_dragRow = r;
             m_dragFrom = column;
+            m_dragging = false;
             if (onSelect) onSelect(group * kGroupSize + column);
             return true;
         }
@@ -222,27 +238,60 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
             if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton || m_dragRow != r) return false;
             m_dragRow = nullptr;
             return true;
-        case QEvent::KeyPress: {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            // A text box would take these for its cursor.
-            if (k->modifiers() == Qt::ControlModifier &&
-                (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
-                action(k->key() == Qt::Key_Home ? "actFirstPage" : "actLastPage")->trigger();
-                return true;
-            }
-            if (k->modifiers() != Qt::NoModifier && k->modifiers() != Qt::KeypadModifier) return false;
-            const int delta = k->key() == Qt::Key_Left    ? -1
-                              : k->key() == Qt::Key_Right ? 1
-                              : k->key() == Qt::Key_Up    ? -kGroupSize
-                              : k->key() == Qt::Key_Down  ? kGroupSize
-                                                          : 0;
-            if (!delta || !onMoveSelection) return false;
-            onMoveSelection(delta);
-            return true;
-        }
+        case QEvent::KeyPress:
+            return keyInRow(static_cast<QKeyEvent*>(e));
         default:
             return false;
     }
+}
+
+bool frmEditor::dragTo(QLineEdit* r, QPoint pos) {
+    QWidget* client = centralWidget();
+    const QPoint at = r->mapTo(client, pos);
+    const int pressed = (r->objectName().mid(7).toInt() - 1) / 3;
+    const int over = groupNearest(at.y());
+    // The same kind of row (characters, high or low digits) in the group the pointer is over.
+    QLineEdit* target = row(3 * over + 1 + (r->objectName().mid(7).toInt() - 1) % 3);
+    const int to = dragColumnAt(target, target->mapFrom(client, at));
+    // Within the pressed row, exactly the columns dragged over, whichever way, as whole characters.
+    if (over == pressed)
+        r->setSelection(std::min(m_dragFrom, to), std::abs(to - m_dragFrom) + 1);
+    else
+        r->setSelection(m_dragFrom, 1);
+    if (over == pressed && to == m_dragFrom && !m_dragging) return true;
+    m_dragging = true;
+    if (onExtend) onExtend(over * kGroupSize + to);
+    return true;
+}
+
+bool frmEditor::keyInRow(QKeyEvent* k) {
+    const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    const int key = k->key();
+    // A text box would take these for its cursor and its own selection.
+    if ((mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        (key == Qt::Key_Home || key == Qt::Key_End)) {
+        if (mods & Qt::ShiftModifier) {
+            if (onExtendPaging) onExtendPaging(key == Qt::Key_Home ? 2 : 3);
+        } else {
+            action(key == Qt::Key_Home ? "actFirstPage" : "actLastPage")->trigger();
+        }
+        return true;
+    }
+    if (mods == Qt::ShiftModifier && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
+        if (onExtendPaging) onExtendPaging(key == Qt::Key_PageDown ? 0 : 1);
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape) return onClearRange && onClearRange();
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return false;
+    const int delta = key == Qt::Key_Left    ? -1
+                      : key == Qt::Key_Right ? 1
+                      : key == Qt::Key_Up    ? -kGroupSize
+                      : key == Qt::Key_Down  ? kGroupSize
+                                             : 0;
+    const auto& move = mods == Qt::ShiftModifier ? onExtendBy : onMoveSelection;
+    if (!delta || !move) return false;
+    move(delta);
+    return true;
 }
 
 bool frmEditor::eventFilter(QObject* watched, QEvent* e) {

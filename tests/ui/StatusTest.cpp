@@ -258,7 +258,7 @@ TEST_F(Status, TheInspectorFollowsASearchAndAPick) {
     const int group = app->viewer().state().FoundGroup;
     ASSERT_GT(group, 0);
     EXPECT_EQ(row(3 * group - 2)->selectedText().size(), 100);
-    app->window().findAll()->onPick(20000);
+    app->window().findAll()->onPick({20000, 0});
     EXPECT_EQ(inspected("Unsigned 8"), "81");  // 'Q'
 }
 
@@ -297,7 +297,7 @@ TEST_F(Status, PanelsKeepTheWindowOnTheScreenAndGiveTheWidthBack) {
     EXPECT_EQ(app->window().frameGeometry().topLeft(), keptInside(app->window().frameGeometry(), area));
     EXPECT_GT(app->window().width(), alone);
     const auto tabs = app->window().tabifiedDockWidgets(app->window().inspector());
-    EXPECT_EQ(tabs.size(), 1);
+    EXPECT_TRUE(tabs.contains(app->window().findAll()));
     EXPECT_TRUE(action("mnuInspector")->isChecked());  // behind the list's tab, not closed
     const int withPanels = app->window().width();
     app->window().findAll()->showCount(QString("a very long count text ").repeated(20));
@@ -364,7 +364,7 @@ TEST_F(Finding, FindAllListsTheMatchesAndShowsThePicked) {
     ASSERT_EQ(panel->listed(), 3);
     auto* list = panel->findChild<QListView*>("FindAllList");
     EXPECT_TRUE(list->model()->index(1, 0).data().toString().startsWith("0x1388 (5,000)"));
-    panel->onPick(5000);
+    panel->onPick({5000, 0});
     EXPECT_EQ(app->viewer().state().ReadPos, 5001);
     EXPECT_TRUE(row(1)->text().startsWith("MZ"));
     EXPECT_EQ(row(1)->selectedText().size(), 100);
