@@ -100,6 +100,35 @@ TEST(Search, AMatchAcrossTwoRowsMarksTheRowWhereItStartsAndNextMovesOn) {
     EXPECT_EQ(v.st().FoundGroup, 7);
 }
 
+// The bytes the landed match covers: a hex text may start at a byte's second digit and so cover one
+// byte more than its digits fill; nothing is landed before a search or after one that found nothing.
+TEST(Search, TheLandedMatchCoversTheBytesItsTextTakes) {
+    std::string file = withAt(5000, 2001, "\x12\x34\x56");
+    file.replace(1200, 4, "TEXT");
+    const struct {
+        SearchKind kind;
+        std::string text;
+        std::int64_t offset, length;  // length 0: nothing landed
+    } cases[] = {
+        {SearchKind::Ascii, "TEXT", 1200, 4}, {SearchKind::Hex, "123456", 2000, 3},
+        {SearchKind::Hex, "2345", 2000, 3},   {SearchKind::Hex, "234", 2000, 2},
+        {SearchKind::Hex, "34", 2001, 1},     {SearchKind::Ascii, "nowhere", 0, 0},
+    };
+    for (bool everyPage : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text + (everyPage ? " page walk" : " fast scan"));
+            Searching v(file, c.text, SearchPacing{everyPage});
+            EXPECT_EQ(v.z.landedMatch().has_value(), false);
+            c.kind == SearchKind::Ascii ? v.z.mnuAscii() : v.z.mnuHex();
+            const auto landed = v.z.landedMatch();
+            ASSERT_EQ(landed.has_value(), c.length > 0);
+            if (!landed) continue;
+            EXPECT_EQ(landed->offset, c.offset);
+            EXPECT_EQ(landed->length, c.length);
+        }
+    }
+}
+
 TEST(Search, NextRepeatsTheLastKindUntilTheEnd) {
     std::string file(10000, '.');
     for (std::size_t at : {450u, 2000u, 9000u}) file.replace(at - 1, 3, "KEY");

@@ -27,16 +27,7 @@ protected:
     Status() {
         for (int line = 1; line <= 24; ++line) app->window().setFontSize(hexLine(line), 5);
     }
-    // About the middle of column col of row line: where the text box's nearest character boundary turns
-    // from the column's left edge to its right one.
-    QPoint columnPoint(int line, int col) {
-        QLineEdit* r = row(line);
-        const int y = r->height() / 2;
-        for (int x = 0; x < r->width(); ++x)
-            if (r->cursorPositionAt(QPoint(x, y)) == col + 1) return {x + 1, y};
-        ADD_FAILURE() << "no column " << col;
-        return {};
-    }
+    QPoint columnPoint(int line, int col) { return test::columnPoint(row(line), col); }
     void moveTo(int line, QPoint p) {
         QMouseEvent move(QEvent::MouseMove, p, row(line)->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);

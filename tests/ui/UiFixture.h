@@ -75,6 +75,16 @@ private:
     QTimer m_timer;
 };
 
+// About the middle of column col of row r: where the text box's nearest character boundary turns from
+// the column's left edge to its right one.
+inline QPoint columnPoint(QLineEdit* r, int col) {
+    const int y = r->height() / 2;
+    for (int x = 0; x < r->width(); ++x)
+        if (r->cursorPositionAt(QPoint(x, y)) == col + 1) return {x + 1, y};
+    ADD_FAILURE() << "no column " << col;
+    return {};
+}
+
 // The whole program on Qt's offscreen platform, with fakes for the dialogs and an observed end.
 class AppTest : public ::testing::Test {
 protected:
