@@ -38,11 +38,12 @@ const std::vector<std::uint8_t>& zeros() {
 }  // namespace
 
 // The library's digest contexts and the CRC so far, and the second thread: the five sums cost more than
-// the reading, so the two cores share them. The caller's thread keeps MD5, SHA-1 and the CRC; the other
-// takes SHA-256 and SHA-512, which together cost about as much.
+// the reading, so the two cores share them, each sum wholly on one of them.
 struct RangeChecksums::Digests {
-    std::array<EVP_MD_CTX*, 4> contexts{};  // MD5, SHA-1 | SHA-256, SHA-512
+    static constexpr int kSums = 5;  // in the order of Sum's bits: CRC-32, MD5, SHA-1, SHA-256, SHA-512
+    std::array<EVP_MD_CTX*, kSums> contexts{};
     uLong crc = crc32(0L, Z_NULL, 0);
+    std::vector<int> first, second;  // the sums the caller's thread and the other one work out
 
     std::mutex mutex;
     std::condition_variable wake, finished;
@@ -51,14 +52,26 @@ struct RangeChecksums::Digests {
     bool quit = false;
     std::thread helper;
 
-    Digests() {
-        const EVP_MD* kinds[] = {EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()};
-        for (std::size_t i = 0; i < contexts.size(); ++i) {
-            contexts[i] = EVP_MD_CTX_new();
-            if (!contexts[i] || EVP_DigestInit_ex(contexts[i], kinds[i], nullptr) != 1) {
-                freeContexts();
-                throw std::bad_alloc();
+    explicit Digests(unsigned which) {
+        const EVP_MD* kinds[kSums] = {nullptr, EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()};
+        // Seconds per gigabyte on one core, measured: the dearest go first, each to the lighter side
+        // (the caller's side also reads).
+        const double cost[kSums] = {0.45, 1.72, 0.85, 0.87, 1.33};
+        const int order[kSums] = {1, 4, 3, 2, 0};
+        double load[2] = {0.1, 0};
+        for (const int i : order) {
+            if (!(which & (1u << i))) continue;
+            if (kinds[i]) {
+                contexts[static_cast<std::size_t>(i)] = EVP_MD_CTX_new();
+                if (!contexts[static_cast<std::size_t>(i)] ||
+                    EVP_DigestInit_ex(contexts[static_cast<std::size_t>(i)], kinds[i], nullptr) != 1) {
+                    freeContexts();
+                    throw std::bad_alloc();
+                }
             }
+            const int side = load[1] < load[0] ? 1 : 0;
+            (side ? second : first).push_back(i);
+            load[side] += cost[i];
         }
     }
     ~Digests() {
@@ -76,20 +89,19 @@ struct RangeChecksums::Digests {
         for (EVP_MD_CTX*& c : contexts) EVP_MD_CTX_free(std::exchange(c, nullptr));
     }
 
-    void first(const std::uint8_t* bytes, std::size_t n) {
-        EVP_DigestUpdate(contexts[0], bytes, n);
-        EVP_DigestUpdate(contexts[1], bytes, n);
-        crc = crc32_z(crc, bytes, n);
-    }
-    void second(const std::uint8_t* bytes, std::size_t n) {
-        EVP_DigestUpdate(contexts[2], bytes, n);
-        EVP_DigestUpdate(contexts[3], bytes, n);
+    void update(const std::vector<int>& sums, const std::uint8_t* bytes, std::size_t n) {
+        for (const int i : sums) {
+            if (i == 0)
+                crc = crc32_z(crc, bytes, n);
+            else
+                EVP_DigestUpdate(contexts[static_cast<std::size_t>(i)], bytes, n);
+        }
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n) {
-        if (n < kShared) {
-            first(bytes, n);
-            second(bytes, n);
+        if (n < kShared || second.empty()) {
+            update(first, bytes, n);
+            update(second, bytes, n);
             return;
         }
         if (!helper.joinable()) helper = std::thread([this] { serve(); });
@@ -99,7 +111,7 @@ struct RangeChecksums::Digests {
             jobSize = n;
         }
         wake.notify_one();
-        first(bytes, n);
+        update(first, bytes, n);
         std::unique_lock lock(mutex);
         finished.wait(lock, [this] { return job == nullptr; });
     }
@@ -112,7 +124,7 @@ struct RangeChecksums::Digests {
             const std::uint8_t* bytes = job;
             const std::size_t n = jobSize;
             lock.unlock();
-            second(bytes, n);
+            update(second, bytes, n);
             lock.lock();
             job = nullptr;
             finished.notify_one();
@@ -120,9 +132,11 @@ struct RangeChecksums::Digests {
     }
 };
 
-RangeChecksums::RangeChecksums(FileHandles& files, int no, std::int64_t offset, std::int64_t length)
+RangeChecksums::RangeChecksums(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+                               unsigned which)
     : m_reader(std::make_unique<RangeReader>(files, no, offset, length, kChunk)),
-      m_digests(std::make_unique<Digests>()) {}
+      m_digests(std::make_unique<Digests>(which)),
+      m_which(which) {}
 
 RangeChecksums::~RangeChecksums() = default;
 
@@ -144,8 +158,14 @@ bool RangeChecksums::step(std::chrono::steady_clock::time_point deadline) {
 }
 
 RangeChecksums::Sums RangeChecksums::sums() const {
-    std::array<std::string, 4> out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    std::array<std::string, Digests::kSums> out;
+    const auto crc = static_cast<std::uint32_t>(m_digests->crc);
+    const unsigned char crcBytes[4] = {static_cast<unsigned char>(crc >> 24),
+                                       static_cast<unsigned char>(crc >> 16),
+                                       static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+    if (m_which & Crc32) out[0] = hex(crcBytes, 4);
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (!m_digests->contexts[i]) continue;
         // A copy is finished, so the running one can go on.
         EVP_MD_CTX* copy = EVP_MD_CTX_new();
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -155,10 +175,7 @@ RangeChecksums::Sums RangeChecksums::sums() const {
             out[i] = hex(digest, n);
         EVP_MD_CTX_free(copy);
     }
-    const unsigned char crc[4] = {
-        static_cast<unsigned char>(m_digests->crc >> 24), static_cast<unsigned char>(m_digests->crc >> 16),
-        static_cast<unsigned char>(m_digests->crc >> 8), static_cast<unsigned char>(m_digests->crc)};
-    return {hex(crc, 4), out[0], out[1], out[2], out[3]};
+    return {out[0], out[1], out[2], out[3], out[4]};
 }
 
 }  // namespace zpeek

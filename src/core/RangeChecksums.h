@@ -17,10 +17,13 @@ class RangeReader;
 class RangeChecksums {
 public:
     struct Sums {
-        std::string crc32, md5, sha1, sha256, sha512;  // lower-case hex
+        std::string crc32, md5, sha1, sha256, sha512;  // lower-case hex; empty where not asked for
     };
+    // Which sums to work out, as a set of these bits.
+    enum Sum : unsigned { Crc32 = 1, Md5 = 2, Sha1 = 4, Sha256 = 8, Sha512 = 16, All = 31 };
 
-    RangeChecksums(FileHandles& files, int no, std::int64_t offset, std::int64_t length);
+    RangeChecksums(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+                   unsigned which = All);
     ~RangeChecksums();
     RangeChecksums(const RangeChecksums&) = delete;
     RangeChecksums& operator=(const RangeChecksums&) = delete;
@@ -39,6 +42,7 @@ private:
     struct Digests;
     std::unique_ptr<RangeReader> m_reader;
     std::unique_ptr<Digests> m_digests;
+    unsigned m_which;
 };
 
 }  // namespace zpeek
