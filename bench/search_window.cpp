@@ -2,6 +2,8 @@
 // through the Locate menu and prints the time and the process's peak memory.
 //   search_window FILE TEXT ascii|hex     search, as the user would
 //   search_window FILE                    open and show only
+//   search_window FILE checksums          Edit > Checksums of the whole file, to the end
+//   search_window FILE save OUT           the whole file selected and saved with Save Selection As
 //   search_window --startup               time from main() to the window shown
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,21 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     zpeek.fileCommands().openPath(argv[1]);
     QApplication::processEvents();
+    if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save")) {
+        const bool save = std::string(argv[2]) == "save";
+        if (save && argc < 4) return 2;
+        const std::int64_t length = zpeek.viewer().fileLength();
+        const std::string out = save ? argv[3] : "";
+        zpeek.selection().selectSpan(0, length);
+        zpeek.saveSelection().askPath = [&] { return std::optional(out); };
+        auto& task = save ? zpeek.saveSelection().task() : zpeek.checksums().task();
+        const auto t0 = std::chrono::steady_clock::now();
+        zpeek.window().action(save ? "mnuSaveSelection" : "mnuChecksums")->trigger();
+        while (task.running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("seconds %.4f status %s peak_kib %ld\n", since(t0),
+                    zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
+        return 0;
+    }
     if (argc >= 4) {
         qobject_cast<QLineEdit*>(zpeek.window().element(zpeek::Element::Locate))
             ->setText(QString::fromUtf8(argv[2]));
