@@ -1,6 +1,10 @@
 // Save Selection on a real file system: the copy, its holes, and a destination left as it was.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,38 @@ TEST_F(SaveFiles, TheViewedFileAndAFailureLeaveEveryFileAsItWas) {
     EXPECT_EQ(contents(path("old")), "old contents");
     EXPECT_EQ(filesInDir(), 3u);  // source, link, old: no unfinished copy
     EXPECT_THROW(RangeSave(files, 1, 0, 10, target, path("no/such/folder/out")), FileError);
+}
+
+// A file system that fills up mid-copy, made by a file size limit in a child process (so that nothing
+// else the tests write meets it): the save fails with the reason, and the destination and the folder are
+// as they were.
+TEST_F(SaveFiles, AFullFileSystemLeavesTheDestinationAsItWas) {
+    const std::string source = path("source");
+    std::ofstream(source, std::ios::binary) << std::string(3 << 20, 's');
+    std::ofstream(path("old"), std::ios::binary) << "old contents";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1 << 20, 1 << 20};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        PosixFileTable files;
+        files.open(1, source);
+        PosixSaveTarget target;
+        try {
+            RangeSave save(files, 1, 0, 3 << 20, target, path("old"));
+            save.step(kNoDeadline);
+        } catch (const FileError& e) {
+            ::_exit(std::string(e.what()).find("write") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved whole, 2: a failure that does not say what, 3: no limit";
+    EXPECT_EQ(contents(path("old")), "old contents");
+    EXPECT_EQ(filesInDir(), 2u);
 }
 
 }  // namespace
