@@ -24,6 +24,8 @@ public:
     // The next piece: at most a chunk of data, or a hole of at most maxHole bytes. Throws ReadError when
     // a read fails or the file ends before the range does.
     Piece next(std::int64_t maxHole = INT64_MAX);
+    // Where the range starts.
+    std::int64_t offset() const { return m_offset; }
     // Bytes walked so far, and in all.
     std::int64_t walked() const { return m_walked; }
     std::int64_t length() const { return m_length; }

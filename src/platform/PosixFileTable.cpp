@@ -113,6 +113,13 @@ void PosixFileTable::close(int no) {
     m_fds[no] = -1;
 }
 
+void PosixFileTable::openSame(int no, const PosixFileTable& other, int otherNo) {
+    if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] >= 0) throw FileError("bad file handle");
+    const int f = ::fcntl(other.fd(otherNo), F_DUPFD_CLOEXEC, 0);
+    if (f < 0) fail("open");
+    m_fds[no] = f;
+}
+
 int PosixFileTable::fd(int no) const {
     if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] < 0)
         throw FileError("file handle not open");

@@ -22,6 +22,10 @@ public:
     // a descriptor of that folder, so that they open whatever their joined length. Takes folderFd over.
     void setStartFolder(const std::string& name, int folderFd);
 
+    // Opens under no the very file other has open under otherNo (a second descriptor of it), so that
+    // work in the background keeps reading it whatever the viewer opens or closes meanwhile.
+    void openSame(int no, const PosixFileTable& other, int otherNo);
+
     int freeHandle() override;
     void open(int no, const std::string& path) override;
     void close(int no) override;
