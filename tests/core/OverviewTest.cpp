@@ -1,0 +1,233 @@
+// What the whole file holds: byte counts and their kinds, the overview map's slices, the statistics of a
+// range, and the strings, each against a small reference worked out here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "MemoryFiles.h"
+#include "OverviewMap.h"
+#include "RangeStats.h"
+#include "StringsFinder.h"
+
+namespace zpeek::test {
+namespace {
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 255);
+    return s;
+}
+
+// The entropy of bytes, worked out the plain way.
+double entropyOf(const std::string& bytes) {
+    std::map<unsigned char, double> n;
+    for (const char c : bytes) ++n[static_cast<unsigned char>(c)];
+    double bits = 0;
+    for (const auto& [value, count] : n) {
+        const double p = count / static_cast<double>(bytes.size());
+        bits -= p * std::log2(p);
+    }
+    return bytes.empty() ? 0 : bits;
+}
+
+const auto u8 = [](const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); };
+
+TEST(ByteCounts, KindsOfStretches) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>(0x80 + i % 16);
+    std::string textual;
+    while (textual.size() < 4000) textual += "The quick brown fox\tjumps over the lazy dog.\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool allHole;
+        StretchKind kind;
+    } cases[] = {
+        {"nothing", "", false, StretchKind::Hole},
+        {"a hole", std::string(100, '\0'), true, StretchKind::Hole},
+        {"zeros", std::string(100, '\0'), false, StretchKind::Zeros},
+        {"text", textual, false, StretchKind::Text},
+        {"random", randomBytes(1 << 20, 7), false, StretchKind::Random},
+        {"binary", binary, false, StretchKind::Binary},
+        {"one byte", "A", false, StretchKind::Text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteCounts counts;
+        counts.add(u8(c.bytes), c.bytes.size());
+        EXPECT_EQ(classify(counts, c.allHole), c.kind);
+        EXPECT_NEAR(counts.entropy(), entropyOf(c.bytes), 1e-9);
+        EXPECT_EQ(counts.total(), c.bytes.size());
+    }
+}
+
+template <typename Work>
+void waitFor(const Work& work) {
+    while (!work.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Slices tile the file; each is told by its bytes, a hole across slice edges as a hole where a slice
+// lies wholly in it and as zeros where data shares the slice.
+TEST(OverviewMap, SlicesTellWhatTheyHold) {
+    MemoryFiles files;
+    files.holesFrom = 4096;
+    std::string bytes = randomBytes(300000, 3);
+    bytes.replace(20000, 200000, std::string(200000, '\0'));  // a hole from within slice 0 into slice 7
+    std::string textual;
+    while (textual.size() < 30000) textual += "plain words, one after another. ";
+    bytes.replace(240000, 30000, textual.substr(0, 30000));
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        OverviewMap map(files, 1, 300000, 10, threads);
+        waitFor(map);
+        ASSERT_FALSE(map.error());
+        const auto slices = map.slices();
+        ASSERT_EQ(slices.size(), 10u);
+        std::int64_t at = 0;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(slices[i].done);
+            EXPECT_EQ(slices[i].offset, at);
+            at += slices[i].length;
+            const std::string part = bytes.substr(static_cast<std::size_t>(slices[i].offset),
+                                                  static_cast<std::size_t>(slices[i].length));
+            EXPECT_NEAR(slices[i].entropy, entropyOf(part), 1e-9);
+        }
+        EXPECT_EQ(at, 300000);
+        const StretchKind want[] = {StretchKind::Binary, StretchKind::Hole,   StretchKind::Hole,
+                                    StretchKind::Hole,   StretchKind::Hole,   StretchKind::Hole,
+                                    StretchKind::Hole,   StretchKind::Binary, StretchKind::Text,
+                                    StretchKind::Random};
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(slices[i].kind, want[i]) << i;
+        EXPECT_EQ(map.done(), 300000);
+    }
+    // A file shorter than the slices asked for gets one a byte; an empty one a single empty slice.
+    files.add("/one", "Z");
+    files.open(2, "/one");
+    OverviewMap one(files, 2, 1, 100);
+    waitFor(one);
+    ASSERT_EQ(one.slices().size(), 1u);
+    EXPECT_EQ(one.slices()[0].length, 1);
+}
+
+// The counts of random ranges, holes among them, against a plain count; a file cut short is an error.
+TEST(RangeStats, CountsEqualAPlainCount) {
+    MemoryFiles files;
+    files.holesFrom = 4096;
+    std::string bytes = randomBytes(9 << 20, 5);
+    bytes.replace(1 << 20, 3 << 20, std::string(3 << 20, '\0'));
+    auto content = files.add("/f", bytes);
+    files.open(1, "/f");
+    std::mt19937 gen(11);
+    for (int round = 0; round < 6; ++round) {
+        const std::int64_t offset = gen() % bytes.size();
+        const std::int64_t length = gen() % (static_cast<std::int64_t>(bytes.size()) - offset + 1);
+        SCOPED_TRACE(std::to_string(offset) + "+" + std::to_string(length));
+        RangeStats stats(files, 1, offset, length);
+        waitFor(stats);
+        ASSERT_FALSE(stats.error());
+        std::array<std::uint64_t, 256> want{};
+        for (std::int64_t i = offset; i < offset + length; ++i) ++want[static_cast<unsigned char>(bytes[i])];
+        const ByteCounts got = stats.counts();
+        for (int b = 0; b < 256; ++b) ASSERT_EQ(got.count(b), want[static_cast<std::size_t>(b)]) << b;
+    }
+    content->resize(1000);
+    RangeStats cut(files, 1, 0, 9 << 20);
+    waitFor(cut);
+    EXPECT_TRUE(cut.error());
+}
+
+struct StringRun {
+    std::int64_t offset;
+    std::string text;
+    friend bool operator==(const StringRun&, const StringRun&) = default;
+};
+
+// GNU strings' rule, the plain way: runs of at least n of 0x20-0x7E or TAB.
+std::vector<StringRun> asciiRuns(const std::string& bytes, std::size_t n) {
+    std::vector<StringRun> out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        auto printable = [&](std::size_t k) {
+            const auto c = static_cast<unsigned char>(bytes[k]);
+            return c == '\t' || (c >= 0x20 && c <= 0x7E);
+        };
+        if (!printable(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < bytes.size() && printable(j)) ++j;
+        if (j - i >= n) out.push_back({static_cast<std::int64_t>(i), bytes.substr(i, j - i)});
+        i = j;
+    }
+    return out;
+}
+
+std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, bool utf16) {
+    StringsFinder finder(files, 1, 0, length, n, utf16);
+    std::vector<StringRun> runs;
+    while (!finder.step(std::chrono::steady_clock::time_point::max(),
+                        [&](std::int64_t at, std::string_view text) {
+                            runs.push_back({at, std::string(text)});
+                        })) {
+    }
+    EXPECT_EQ(finder.count(), static_cast<std::int64_t>(runs.size()));
+    return runs;
+}
+
+TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
+    std::string acrossChunk = randomBytes((1 << 20) + 5000, 9);
+    acrossChunk.replace((1 << 20) - 6, 12, "ACROSS-EDGE!");
+    std::string withHole = "before" + std::string(20000, '\0') + "after\tword";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int n;
+        bool holes;
+    } cases[] = {
+        {"empty", "", 4, false},
+        {"one byte", "A", 1, false},
+        {"exactly n at the end",
+         "\x01\x02"
+         "abcd",
+         4, false},
+        {"one short",
+         "\x01"
+         "abc\x01",
+         4, false},
+        {"tabs count, newlines end", "ab\tcd\nefgh", 4, false},
+        {"text in random bytes", randomBytes(200000, 4), 4, false},
+        {"a run across a read chunk's edge", acrossChunk, 6, false},
+        {"a hole between", withHole, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFiles files;
+        if (c.holes) files.holesFrom = 4096;
+        files.add("/f", c.bytes);
+        files.open(1, "/f");
+        EXPECT_EQ(found(files, static_cast<std::int64_t>(c.bytes.size()), c.n, false),
+                  asciiRuns(c.bytes, static_cast<std::size_t>(c.n)));
+    }
+}
+
+TEST(StringsFinder, Utf16LittleEndianRuns) {
+    const std::string bytes = std::string("\x01", 1) + std::string("H\0e\0l\0l\0o\0", 10) + "\xff\xff" +
+                              std::string("x\0y\0", 4) + std::string("\x00W\0i\0d\0e\0!\0", 11);
+    MemoryFiles files;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    const std::vector<StringRun> want = {{1, "Hello"}, {18, "Wide!"}};
+    EXPECT_EQ(found(files, static_cast<std::int64_t>(bytes.size()), 4, true), want);
+}
+
+}  // namespace
+}  // namespace zpeek::test
