@@ -75,6 +75,11 @@ std::string progressStatus(std::int64_t examined, std::int64_t length, double by
     return taskStatus("Searching", examined, length, bytesPerSecond, sep);
 }
 
+std::string rangeHeading(bool wholeFile, std::int64_t start, std::int64_t length, const std::string& sep) {
+    if (!wholeFile) return selectedStatus(start, length, sep);
+    return "Whole file (" + number(length, sep) + (length == 1 ? " byte)" : " bytes)");
+}
+
 std::string selectedStatus(std::int64_t start, std::int64_t length, const std::string& sep) {
     char ends[64];
     std::snprintf(ends, sizeof ends, "0x%llX \u2013 0x%llX", static_cast<unsigned long long>(start),

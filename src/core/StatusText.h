@@ -48,6 +48,8 @@ std::string deletedStatus();
 
 // "Selected 0x1F4 – 0x1F7 (4 bytes)": the first and last byte of a range, 0-based; UTF-8.
 std::string selectedStatus(std::int64_t start, std::int64_t length, const std::string& sep);
+// What a tool's figures are of: selectedStatus for a range, "Whole file (1,234 bytes)" for the whole file.
+std::string rangeHeading(bool wholeFile, std::int64_t start, std::int64_t length, const std::string& sep);
 // A long task's progress, as the search's: "Checksums: 45% (1,234 of 5,678 bytes, 512 MB/s)".
 std::string taskStatus(const std::string& task, std::int64_t done, std::int64_t length, double bytesPerSecond,
                        const std::string& sep);

@@ -137,6 +137,8 @@ public:
     bool findingAll() const { return m_findingAll > 0; }
     // How many files have been opened so far: a list made for one file tells by it that another came.
     std::uint64_t opens() const { return m_opens; }
+    // The path the file on view was opened by; empty without one.
+    const std::string& path() const { return m_path; }
     // Shows the page that starts at the byte of 0-based offset, as a search landing there would, and
     // highlights its first group; the bars follow.
     void showMatch(std::int64_t offset);

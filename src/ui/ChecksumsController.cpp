@@ -4,7 +4,6 @@
 
 #include "ChecksumsPanel.h"
 #include "RangeChecksums.h"
-#include "RowText.h"
 #include "Services.h"
 #include "StatusLine.h"
 #include "StatusText.h"
@@ -42,10 +41,8 @@ void ChecksumsController::compute() {
         return;
     }
     const RangeSpan span = m_range().value_or(RangeSpan{0, length});
-    const QString heading = QString::fromStdString(
-        m_range() ? selectedStatus(span.start, span.length, m_separator())
-                  : "Whole file (" + (length == 0 ? std::string("0") : groupedNumber(length, m_separator())) +
-                        (length == 1 ? " byte)" : " bytes)"));
+    const QString heading =
+        QString::fromStdString(rangeHeading(!m_range(), span.start, span.length, m_separator()));
     m_task.stop();
     m_sums = std::make_unique<RangeChecksums>(m_files, m_viewer.state().FileNo, span.start, span.length);
     m_panel->showSums(heading + "\nWorking them out... (Esc stops)", {});

@@ -22,6 +22,15 @@ FindAllController::FindAllController(zPeek& viewer, frmEditor& window, StatusLin
         const auto span = SearchPattern(kind, m_window.text(Element::Locate)).spanFrom(hit.digit);
         if (onPicked) onPicked(hit.offset, static_cast<std::int64_t>(std::max<std::size_t>(1, span)));
     };
+    window.findAll()->onBookmarkAll = [this] {
+        const std::string text = m_window.text(Element::Locate);
+        const SearchPattern pattern(m_window.findAll()->hex() ? SearchKind::Hex : SearchKind::Ascii, text);
+        std::vector<RangeSpan> spans;
+        for (const PageScanner::Hit& hit : m_window.findAll()->hits())
+            spans.push_back({hit.offset, static_cast<std::int64_t>(
+                                             std::max<std::size_t>(1, pattern.spanFrom(hit.digit)))});
+        if (onBookmarkAll && !spans.empty()) onBookmarkAll(spans, text);
+    };
 }
 
 void FindAllController::pageShown() {

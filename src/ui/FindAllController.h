@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ByteRange.h"
 
 namespace zpeek {
 
@@ -22,6 +25,8 @@ public:
 
     // The user picked the match at 0-based offset covering length bytes; the page shows it.
     std::function<void(std::int64_t offset, std::int64_t length)> onPicked;
+    // The user asked for the listed matches to be bookmarked: their spans, and the text they match.
+    std::function<void(const std::vector<RangeSpan>& spans, const std::string& text)> onBookmarkAll;
     // The count began or ended (Esc stops it only meanwhile).
     std::function<void()> onRunning;
 

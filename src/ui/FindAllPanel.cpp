@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,12 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     kinds->addWidget(ascii);
     kinds->addWidget(m_hex);
     kinds->addStretch();
+    auto* mark = new QPushButton("&Bookmark All", body);
+    mark->setObjectName("BookmarkAll");
+    connect(mark, &QPushButton::clicked, this, [this] {
+        if (onBookmarkAll) onBookmarkAll();
+    });
+    kinds->addWidget(mark);
     m_count = new QLabel(body);
     m_count->setWordWrap(true);  // a long count wraps rather than widen the window
     m_count->setObjectName("FindAllCount");

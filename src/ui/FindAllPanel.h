@@ -22,6 +22,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const PageScanner::Hit& hit(int row) const { return m_hits.at(static_cast<std::size_t>(row)); }
+    const std::vector<PageScanner::Hit>& hits() const { return m_hits; }
 
 private:
     std::vector<PageScanner::Hit> m_hits;
@@ -42,6 +43,10 @@ public:
     int listed() const { return m_model->rowCount(); }
     // The user chose a match.
     std::function<void(const PageScanner::Hit& hit)> onPick;
+    // The user asked for every listed match to be bookmarked.
+    std::function<void()> onBookmarkAll;
+    // The matches listed.
+    const std::vector<PageScanner::Hit>& hits() const { return m_model->hits(); }
 
 private:
     QRadioButton* m_hex = nullptr;

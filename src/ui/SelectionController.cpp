@@ -148,11 +148,14 @@ void SelectionController::selectRange() {
         return;
     }
     const RangeSpan span = std::get<RangeSpan>(parsed);
-    // Its first page is shown, starting at its first byte unless the page on view holds it.
-    if (const auto start = m_viewer.offsetOf(0);
-        start && (span.start < *start || span.start >= *start + kPageSize))
-        m_viewer.moveBy(span.start - *start);
-    selectSpan(span.start, span.length);
+    goTo(span.start, span.length);
+}
+
+void SelectionController::goTo(std::int64_t offset, std::int64_t length) {
+    // The first page is shown, starting at the first byte unless the page on view holds it.
+    if (const auto start = m_viewer.offsetOf(0); start && (offset < *start || offset >= *start + kPageSize))
+        m_viewer.moveBy(offset - *start);
+    selectSpan(offset, length);
 }
 
 bool SelectionController::clearRange() {

@@ -26,6 +26,9 @@ public:
     // selected one where the page shows it. announce: the status line says so (a search's own line
     // says where it landed instead).
     void selectSpan(std::int64_t offset, std::int64_t length, bool announce = true);
+    // Shows the bytes [offset, offset + length) (on the page that starts at offset, unless the page on
+    // view holds it) and selects them.
+    void goTo(std::int64_t offset, std::int64_t length);
     // Locate > Select Range: asks for the range, selects it and shows its first page.
     void selectRange();
     // Clears the range; returns whether there was one.

@@ -73,8 +73,13 @@ void ZpeekApp::wire() {
         if (m_viewer.searching()) m_viewer.mnuStop();
         m_checksums.task().stop();
         m_save.task().stop();
+        m_strings.task().stop();
+        m_stats.stop();
     };
-    m_window.onReload = [this] { m_changes.reload(); };
+    m_window.onReload = [this] {
+        m_changes.reload();
+        m_overview.restart();
+    };
     m_status.onEnded = [this] { syncEscape(); };
     // A search selects the match it landed on; its own line says where.
     m_status.onFound = [this](std::int64_t offset) {
@@ -87,7 +92,21 @@ void ZpeekApp::wire() {
     m_findAll.onRunning = [this] { syncEscape(); };
     m_checksums.task().onRunning = [this] { syncEscape(); };
     m_save.task().onRunning = [this] { syncEscape(); };
-    m_selection.onChanged = [this] { m_inspector.refresh(); };
+    m_strings.task().onRunning = [this] { syncEscape(); };
+    m_stats.onRunning = [this] { syncEscape(); };
+    m_selection.onChanged = [this] {
+        m_inspector.refresh();
+        m_overview.pageShown();
+    };
+    m_strings.onPicked = [this](std::int64_t offset, std::int64_t length) {
+        m_selection.goTo(offset, length);
+    };
+    m_bookmarks.onGoTo = [this](std::int64_t offset, std::int64_t length) {
+        m_selection.goTo(offset, length);
+    };
+    m_findAll.onBookmarkAll = [this](const std::vector<RangeSpan>& spans, const std::string& text) {
+        m_bookmarks.markAll(spans, "Find all: " + text);
+    };
     m_selection.askRange = [this]() -> std::optional<RangeText> { return askRange(&m_window); };
     QObject::connect(m_window.action("mnuSelectRange"), &QAction::triggered, &m_window,
                      [this] { m_selection.selectRange(); });
@@ -100,6 +119,8 @@ void ZpeekApp::pageShown() {
     m_findAll.pageShown();
     m_status.pageShown();
     m_selection.pageShown();
+    m_bookmarks.pageShown();
+    m_overview.pageShown();
     m_inspector.refresh();
 }
 
@@ -111,7 +132,7 @@ void ZpeekApp::syncEscape() {
     // Esc stops a search or a task only while one runs; otherwise it is the key of whatever has the focus.
     m_window.action("actStopSearch")
         ->setEnabled(m_viewer.searching() || m_viewer.findingAll() || m_checksums.task().running() ||
-                     m_save.task().running());
+                     m_save.task().running() || m_strings.task().running() || m_stats.running());
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.
@@ -125,6 +146,7 @@ void ZpeekApp::load() {
     FindHelpFile(m_helpEnv);
     // The inspector is shown as the user last left it, before the window is sized and centred.
     m_inspector.load();
+    m_overview.load();
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
@@ -168,6 +190,8 @@ void ZpeekApp::exitNow() {
     m_viewer.stopSearches();
     m_checksums.task().stop();
     m_save.task().stop();
+    m_strings.task().stop();
+    m_stats.stop();
     quit();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "BookmarksController.h"
 #include "ChangeWatch.h"
 #include "ChecksumsController.h"
 #include "ChmHelpViewer.h"
@@ -15,6 +16,7 @@
 #include "FileCommands.h"
 #include "FindAllController.h"
 #include "InspectorController.h"
+#include "OverviewController.h"
 #include "PosixFileTable.h"
 #include "QtCommonDialog.h"
 #include "QtServices.h"
@@ -22,7 +24,9 @@
 #include "RecentFiles.h"
 #include "SaveSelectionController.h"
 #include "SelectionController.h"
+#include "StatsController.h"
 #include "StatusLine.h"
+#include "StringsController.h"
 #include "frmAbout.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -61,6 +65,10 @@ public:
     SelectionController& selection() { return m_selection; }
     ChecksumsController& checksums() { return m_checksums; }
     SaveSelectionController& saveSelection() { return m_save; }
+    OverviewController& overview() { return m_overview; }
+    StatsController& statistics() { return m_stats; }
+    StringsController& strings() { return m_strings; }
+    BookmarksController& bookmarks() { return m_bookmarks; }
 
     // How the program ends; tests replace it to observe the end instead.
     std::function<void()> quit;
@@ -104,6 +112,14 @@ private:
         m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.selection(); }, m_sep};
     ChecksumsController m_checksums{
         m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.range(); }, m_sep};
+    OverviewController m_overview{m_viewer, m_window, m_files, m_store,
+                                  [this] { return m_selection.range(); }};
+    StatsController m_stats{
+        m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.range(); }, m_sep};
+    StringsController m_strings{
+        m_viewer, m_window, m_files, m_status, m_messages, [this] { return m_selection.range(); }, m_sep};
+    BookmarksController m_bookmarks{
+        m_viewer, m_window, m_store, m_status, m_messages, [this] { return m_selection.selection(); }, m_sep};
     ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },
                           [this] { return m_viewer.searching() || m_viewer.findingAll(); }, m_sep};
 };

@@ -102,18 +102,25 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     statusBar()->setSizeGripEnabled(false);
     // Beside the client area, shown on demand.
     m_inspector = new ValuesPanel(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_inspector);
-    m_inspector->hide();
     m_findAll = new FindAllPanel(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_findAll);
-    m_findAll->hide();
     m_checksums = new ChecksumsPanel(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_checksums);
-    m_checksums->hide();
+    m_statistics = new StatsPanel(this);
+    m_strings = new StringsPanel(this);
+    m_bookmarks = new BookmarksPanel(this);
+    const std::initializer_list<QDockWidget*> tabs = {m_inspector,  m_findAll, m_checksums,
+                                                      m_statistics, m_strings, m_bookmarks};
+    for (QDockWidget* panel : tabs) {
+        addDockWidget(Qt::RightDockWidgetArea, panel);
+        panel->hide();
+    }
     // Shown together, the panels are tabs, so the list has the whole height.
-    tabifyDockWidget(m_inspector, m_findAll);
-    tabifyDockWidget(m_findAll, m_checksums);
-    for (QDockWidget* panel : std::initializer_list<QDockWidget*>{m_inspector, m_findAll, m_checksums})
+    for (auto it = tabs.begin() + 1; it != tabs.end(); ++it) tabifyDockWidget(*(it - 1), *it);
+    // The map is a strip of its own on the other side of the rows.
+    m_overview = new OverviewPanel(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_overview);
+    m_overview->hide();
+    for (QDockWidget* panel : std::initializer_list<QDockWidget*>{
+             m_inspector, m_findAll, m_checksums, m_statistics, m_strings, m_bookmarks, m_overview})
         connect(panel, &QDockWidget::visibilityChanged, this,
                 [this] { QTimer::singleShot(0, this, [this] { fitPanels(); }); });
 }

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "BookmarksPanel.h"
 #include "ChecksumsPanel.h"
 #include "FindAllPanel.h"
+#include "OverviewPanel.h"
 #include "RecentFiles.h"
+#include "StatsPanel.h"
+#include "StringsPanel.h"
 #include "ValuesPanel.h"
 #include "ViewSurface.h"
 
@@ -78,6 +82,10 @@ public:
     void fitPanels();
     FindAllPanel* findAll() const { return m_findAll; }
     ChecksumsPanel* checksums() const { return m_checksums; }
+    OverviewPanel* overview() const { return m_overview; }
+    StatsPanel* statistics() const { return m_statistics; }
+    StringsPanel* strings() const { return m_strings; }
+    BookmarksPanel* bookmarks() const { return m_bookmarks; }
     // Marks count bytes from column first of group (0..7) in its three rows as the selected range.
     void markRange(int group, int first, int count);
     // The mark on row line (1..24): its first column and how many it covers.
@@ -155,6 +163,10 @@ private:
     ValuesPanel* m_inspector = nullptr;
     FindAllPanel* m_findAll = nullptr;
     ChecksumsPanel* m_checksums = nullptr;
+    OverviewPanel* m_overview = nullptr;
+    StatsPanel* m_statistics = nullptr;
+    StringsPanel* m_strings = nullptr;
+    BookmarksPanel* m_bookmarks = nullptr;
     std::array<class RowMark*, 25> m_marks{};  // 1..24
     QLineEdit* m_dragRow = nullptr;            // the row a press of the left button began a drag in
     int m_dragFrom = 0;                        // and its column

@@ -78,6 +78,8 @@ void frmEditor::buildMenus() {
                                          "&Base64",         "C&haracters"};
     for (const char* caption : formats) m_copyAs.push_back(addItem(copyAs, "mnuCopyAsItem", caption));
     addItem(edit, "mnuChecksums", "C&hecksums", "Ctrl+Shift+K");
+    addItem(edit, "mnuStatistics", "S&tatistics", "Ctrl+Shift+T");
+    addItem(edit, "mnuStrings", "Str&ings", "Ctrl+Shift+N");
 
     QMenu* locate = menuBar()->addMenu("&Locate");
     locate->setObjectName("mnuLocate");
@@ -90,6 +92,10 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
     addItem(locate, "mnuFindAll", "&Find All", "Ctrl+Shift+F");
     addItem(locate, "mnuSelectRange", "Select &Range...", "Ctrl+Shift+G");
+    locate->addSeparator();
+    addItem(locate, "mnuBookmark", "&Bookmark...", "Ctrl+B");
+    addItem(locate, "mnuNextBookmark", "Next Book&mark", "F2");
+    addItem(locate, "mnuPreviousBookmark", "Previous Bookmar&k", "Shift+F2");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);
@@ -135,6 +141,8 @@ void frmEditor::buildMenus() {
     settings->addSeparator();
     QAction* inspector = addItem(settings, "mnuInspector", "Data &Inspector", "Ctrl+I");
     inspector->setCheckable(true);
+    addItem(settings, "mnuOverview", "Overview &Map", "Ctrl+M")->setCheckable(true);
+    addItem(settings, "mnuBookmarks", "Bookmarks &List", "Ctrl+Shift+B")->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");

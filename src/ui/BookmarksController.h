@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BookmarkStore.h"
+#include "ByteRange.h"
+
+namespace zpeek {
+
+class BookmarksPanel;
+class MessageBox;
+class StatusLine;
+class frmEditor;
+class zPeek;
+
+// Wires the bookmarks: Ctrl+B marks the selection (with a name, if the user gives one), F2 and Shift+F2
+// go to the next and previous mark, the panel lists them and goes to one on a click, removes one and
+// exports them all. Each file's marks are kept in the settings; those a shorter file no longer holds go,
+// with a notice.
+class BookmarksController : public QObject {
+public:
+    BookmarksController(zPeek& viewer, frmEditor& window, SettingsStore& store, StatusLine& status,
+                        MessageBox& messages, std::function<std::optional<RangeSpan>()> selection,
+                        std::function<std::string()> separator);
+
+    // A page was shown: another file brings its own marks.
+    void pageShown();
+    // Marks every span at once (a Find all list), as far as the bound allows; says how many.
+    void markAll(const std::vector<RangeSpan>& spans, const std::string& name);
+    const Bookmarks& marks() const { return m_marks; }
+
+    // Asks for a mark's name; nothing when the user cancels. Tests replace it.
+    std::function<std::optional<std::string>()> askName;
+    // Asks where to export to; nothing when the user cancels. Tests replace it.
+    std::function<std::optional<std::string>()> askExportPath;
+    // Goes to the bytes [offset, offset + length): shows them and selects them.
+    std::function<void(std::int64_t offset, std::int64_t length)> onGoTo;
+
+private:
+    void mark();
+    void go(bool forward);
+    void show();
+    void save();
+    void exportCsv();
+    std::string key() const;
+
+    zPeek& m_viewer;
+    frmEditor& m_window;
+    BookmarksPanel* m_panel;
+    BookmarkStore m_store;
+    StatusLine& m_status;
+    MessageBox& m_messages;
+    std::function<std::optional<RangeSpan>()> m_selection;
+    std::function<std::string()> m_separator;
+    Bookmarks m_marks;
+    std::uint64_t m_open = 0;  // the open of the file the marks are of
+};
+
+}  // namespace zpeek

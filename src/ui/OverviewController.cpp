@@ -1,0 +1,96 @@
+#include "OverviewController.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include "OverviewPanel.h"
+#include "SettingsStore.h"
+#include "ViewerState.h"
+#include "frmEditor.h"
+#include "zPeek.h"
+
+namespace zpeek {
+
+OverviewController::OverviewController(zPeek& viewer, frmEditor& window, PosixFileTable& files,
+                                       SettingsStore& store, std::function<std::optional<RangeSpan>()> range)
+    : m_viewer(viewer),
+      m_window(window),
+      m_panel(window.overview()),
+      m_files(files),
+      m_store(store),
+      m_range(std::move(range)) {
+    QAction* item = window.action("mnuOverview");
+    connect(item, &QAction::toggled, this, [this](bool on) { showPanel(on); });
+    m_panel->onClosed = [item] { item->setChecked(false); };
+    m_panel->strip()->onGoTo = [this](std::int64_t offset) {
+        // The page that holds offset, its first byte a whole page before where it would run past the end.
+        if (const auto start = m_viewer.offsetOf(0)) m_viewer.moveBy(offset - *start);
+    };
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+}
+
+OverviewController::~OverviewController() {
+    m_map.reset();
+}
+
+void OverviewController::load() {
+    if (m_store.read("ZPEEK", "View", "Overview") == "1") m_window.action("mnuOverview")->setChecked(true);
+}
+
+void OverviewController::showPanel(bool shown) {
+    m_panel->setVisible(shown);
+    m_store.exclusive("ZPEEK", [&] { m_store.write("ZPEEK", "View", "Overview", shown ? "1" : "0"); });
+    if (!shown) {
+        m_map.reset();  // nothing is worked out for a map no one sees
+        m_timer.stop();
+        m_open = 0;
+    }
+    pageShown();
+}
+
+void OverviewController::pageShown() {
+    if (!m_panel->isVisible()) return;
+    std::int64_t length = -1;
+    try {
+        if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
+    } catch (const std::exception&) {
+    }
+    if (m_open != m_viewer.opens() || length != m_length) restart();
+    const auto page = m_viewer.offsetOf(0);
+    const auto range = m_range();
+    m_panel->strip()->setMarks(page.value_or(0), page ? kPageSize : 0, range ? range->start : 0,
+                               range ? range->length : 0);
+}
+
+void OverviewController::restart() {
+    m_map.reset();
+    m_timer.stop();
+    m_open = m_viewer.opens();
+    m_length = -1;
+    if (!m_panel->isVisible()) return;
+    try {
+        if (m_viewer.state().FileNo <= 0) {
+            m_panel->strip()->setSlices({}, 0);
+            return;
+        }
+        m_length = m_viewer.fileLength();
+        m_own.close(1);
+        m_own.openSame(1, m_files, m_viewer.state().FileNo);
+    } catch (const std::exception&) {
+        m_panel->strip()->setSlices({}, 0);
+        return;
+    }
+    // A slice a pixel row of the strip as it is now.
+    m_map = std::make_unique<OverviewMap>(m_own, 1, m_length, std::max(100, m_panel->strip()->height()));
+    poll();
+    m_timer.start();
+}
+
+void OverviewController::poll() {
+    if (!m_map) return;
+    m_panel->strip()->setSlices(m_map->slices(), m_map->length());
+    if (m_map->finished()) m_timer.stop();
+}
+
+}  // namespace zpeek

@@ -1,0 +1,95 @@
+#include "StringsController.h"
+
+#include <QAction>
+
+#include "RowText.h"
+#include "Services.h"
+#include "StatusLine.h"
+#include "StatusText.h"
+#include "StringsFinder.h"
+#include "frmEditor.h"
+#include "zPeek.h"
+
+namespace zpeek {
+
+StringsController::StringsController(zPeek& viewer, frmEditor& window, FileHandles& files, StatusLine& status,
+                                     MessageBox& messages, std::function<std::optional<RangeSpan>()> range,
+                                     std::function<std::string()> separator)
+    : m_viewer(viewer),
+      m_panel(window.strings()),
+      m_files(files),
+      m_status(status),
+      m_messages(messages),
+      m_range(std::move(range)),
+      m_separator(separator),
+      m_task(viewer, status, std::move(separator)) {
+    QObject::connect(window.action("mnuStrings"), &QAction::triggered, &window, [this] { find(); });
+    m_panel->onFind = [this] { find(); };
+    m_panel->onPick = [this](const FoundString& run) {
+        const auto length = static_cast<std::int64_t>(run.text.size()) * (m_utf16 ? 2 : 1);
+        if (onPicked) onPicked(run.offset, length);
+    };
+}
+
+StringsController::~StringsController() = default;
+
+void StringsController::find() {
+    m_panel->show();
+    m_panel->raise();
+    std::int64_t length = 0;
+    try {
+        if (m_viewer.state().FileNo <= 0) return;
+        length = m_viewer.fileLength();
+    } catch (const std::exception&) {
+        return;
+    }
+    m_task.stop();
+    const RangeSpan span = m_range().value_or(RangeSpan{0, length});
+    const QString heading =
+        QString::fromStdString(rangeHeading(!m_range(), span.start, span.length, m_separator()));
+    m_utf16 = m_panel->utf16();
+    m_finder = std::make_unique<StringsFinder>(m_files, m_viewer.state().FileNo, span.start, span.length,
+                                               m_panel->minLength(), m_utf16);
+    m_runs.clear();
+    m_panel->showRuns({});
+    m_panel->showCount(heading + ": finding... (Esc stops)");
+    auto counted = [this, heading](const char* how) {
+        const std::int64_t n = m_finder->count();
+        std::string text =
+            (n == 0 ? std::string("0") : groupedNumber(n, m_separator())) + (n == 1 ? " string" : " strings");
+        if (static_cast<std::size_t>(n) > m_runs.size())
+            text += ", the first " + groupedNumber(static_cast<std::int64_t>(m_runs.size()), m_separator()) +
+                    " listed";
+        return heading + ": " + QString::fromStdString(text) + how;
+    };
+    RangeTask::Work work;
+    work.name = "Strings";
+    work.total = span.length;
+    work.step = [this](RangeTask::Clock::time_point deadline) {
+        return m_finder->step(deadline, [this](std::int64_t offset, std::string_view text) {
+            if (m_runs.size() < kListed) m_runs.push_back({offset, std::string(text)});
+        });
+    };
+    work.done = [this] { return m_finder->done(); };
+    work.finished = [this, counted] {
+        m_panel->showCount(counted(""));
+        m_status.say(counted(""));
+        m_panel->showRuns(std::move(m_runs));
+        m_runs.clear();
+    };
+    work.failed = [this, counted](const QString& why) {
+        m_panel->showCount(counted(" before a read error"));
+        m_panel->showRuns(std::move(m_runs));
+        m_status.say({});
+        m_messages.show("The strings could not all be found: " + why.toStdString(), MessageIcon::Exclamation,
+                        "Strings");
+    };
+    work.stopped = [this, counted] {
+        m_panel->showCount(counted(" before it was stopped"));
+        m_panel->showRuns(std::move(m_runs));
+        m_status.say("Strings stopped");
+    };
+    m_task.start(std::move(work));
+}
+
+}  // namespace zpeek
