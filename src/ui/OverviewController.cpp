@@ -89,8 +89,10 @@ void OverviewController::restart() {
 
 void OverviewController::poll() {
     if (!m_map) return;
+    // Asked first, so that the last picture drawn holds every slice.
+    const bool finished = m_map->finished();
     m_panel->strip()->setSlices(m_map->slices(), m_map->length());
-    if (m_map->finished()) m_timer.stop();
+    if (finished) m_timer.stop();
 }
 
 }  // namespace zpeek

@@ -33,8 +33,8 @@ public:
     void pageShown();
     // Works the map out afresh (F5).
     void restart();
-    // Whether the map is being worked out.
-    bool running() const { return m_map && !m_map->finished(); }
+    // Whether the map is being worked out, or not yet drawn whole.
+    bool running() const { return m_timer.isActive(); }
 
 private:
     void showPanel(bool shown);

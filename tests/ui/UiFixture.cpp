@@ -22,6 +22,16 @@ void ModalWatcher::poll() {
 AppTest::AppTest() {
     // Every test starts with no recent files.
     QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPEEK").removeRecursively();
+    launch();
+}
+
+void AppTest::relaunch() {
+    app.reset();
+    QApplication::processEvents();
+    launch();
+}
+
+void AppTest::launch() {
     auto fake = std::make_unique<FakeDialog>();
     dialog = fake.get();
     app = std::make_unique<ZpeekApp>(std::move(fake));

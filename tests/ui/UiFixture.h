@@ -90,6 +90,8 @@ class AppTest : public ::testing::Test {
 protected:
     AppTest();
     ~AppTest() override;
+    // Ends the program and starts it again over the same settings, as a restart would.
+    void relaunch();
 
     std::string makeFile(const std::string& name, const std::string& bytes) {
         // The name's bytes are used as they are, so names that are not UTF-8 can be made too.
@@ -109,6 +111,9 @@ protected:
     std::unique_ptr<ZpeekApp> app;
     int quits = 0;
     ModalWatcher modals;
+
+private:
+    void launch();
 };
 
 }  // namespace zpeek::test
