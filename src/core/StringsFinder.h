@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FileHandles.h"
 #include "RangeReader.h"
@@ -42,7 +43,9 @@ private:
     std::int64_t m_count = 0;
     std::string m_run;  // the run that reaches the end of the bytes scanned so far
     std::int64_t m_runStart = 0;
-    int m_pending = -1;  // UTF-16LE: a low byte whose high byte is in the next piece
+    int m_pending = -1;
+    std::vector<std::uint64_t> m_masks;  // a bit a byte of the piece being scanned: printable or not  //
+                                         // UTF-16LE: a low byte whose high byte is in the next piece
 };
 
 }  // namespace zpeek

@@ -186,6 +186,9 @@ std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, boo
 TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
     std::string acrossChunk = randomBytes((1 << 20) + 5000, 9);
     acrossChunk.replace((1 << 20) - 6, 12, "ACROSS-EDGE!");
+    std::string longRuns = randomBytes(100000, 8);
+    for (std::size_t at = 1000; at + 200 < longRuns.size(); at += 7919)
+        longRuns.replace(at, 57 + at % 70, std::string(57 + at % 70, 'w'));
     std::string withHole = "before" + std::string(20000, '\0') + "after\tword";
     const struct {
         const char* name;
@@ -207,6 +210,8 @@ TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
         {"text in random bytes", randomBytes(200000, 4), 4, false},
         {"a run across a read chunk's edge", acrossChunk, 6, false},
         {"a hole between", withHole, 4, true},
+        {"long runs, a long minimum", longRuns, 60, false},
+        {"long runs, one word's worth", longRuns, 57, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
