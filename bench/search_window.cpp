@@ -3,6 +3,8 @@
 //   search_window FILE TEXT ascii|hex     search, as the user would
 //   search_window FILE                    open and show only
 //   search_window FILE checksums          Edit > Checksums of the whole file, to the end
+//   search_window FILE overview           the overview map shown: when the first page was shown, and when
+//                                         the map was done
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
 //   search_window --startup               time from main() to the window shown
 #include <QAction>
@@ -37,6 +39,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 2) return 2;
+    if (argc == 3 && std::string(argv[2]) == "overview") {
+        zpeek.window().action("mnuOverview")->setChecked(true);
+        QApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
+        zpeek.fileCommands().openPath(argv[1]);
+        const double shown = since(t0);
+        const bool drawnBefore = zpeek.overview().running();
+        while (zpeek.overview().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("page_shown %.4f map_running_then %d map_done %.4f peak_kib %ld\n", shown, drawnBefore ? 1 : 0,
+                    since(t0), zpeek::bench::peakKib());
+        return 0;
+    }
     zpeek.fileCommands().openPath(argv[1]);
     QApplication::processEvents();
     if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save")) {
