@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         const double shown = since(t0);
         const bool drawnBefore = zpeek.overview().running();
         while (zpeek.overview().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("page_shown %.4f map_running_then %d map_done %.4f peak_kib %ld\n", shown, drawnBefore ? 1 : 0,
-                    since(t0), zpeek::bench::peakKib());
+        std::printf("page_shown %.4f map_running_then %d map_done %.4f peak_kib %ld\n", shown,
+                    drawnBefore ? 1 : 0, since(t0), zpeek::bench::peakKib());
         return 0;
     }
     zpeek.fileCommands().openPath(argv[1]);

@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "StatusLine.h"
 #include "StatusText.h"
+#include "ToolTarget.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -33,16 +34,10 @@ ChecksumsController::~ChecksumsController() = default;
 void ChecksumsController::compute() {
     m_panel->show();
     m_panel->raise();
-    std::int64_t length = 0;
-    try {
-        if (m_viewer.state().FileNo <= 0) return;
-        length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-        return;
-    }
-    const RangeSpan span = m_range().value_or(RangeSpan{0, length});
-    const QString heading =
-        QString::fromStdString(rangeHeading(!m_range(), span.start, span.length, m_separator()));
+    const auto target = toolTarget(m_viewer, m_range(), m_separator());
+    if (!target) return;
+    const RangeSpan span = target->span;
+    const QString heading = target->heading;
     m_task.stop();
     m_sums = std::make_unique<RangeChecksums>(m_files, m_viewer.state().FileNo, span.start, span.length);
     m_panel->showSums(heading + "\nWorking them out... (Esc stops)", {});

@@ -6,6 +6,7 @@
 #include "StatsPanel.h"
 #include "StatusLine.h"
 #include "StatusText.h"
+#include "ToolTarget.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -35,17 +36,16 @@ void StatsController::compute() {
     m_panel->show();
     m_panel->raise();
     stop();
-    std::int64_t length = 0;
+    const auto target = toolTarget(m_viewer, m_range(), m_separator());
+    if (!target) return;
     try {
-        if (m_viewer.state().FileNo <= 0) return;
-        length = m_viewer.fileLength();
         m_own.close(1);
         m_own.openSame(1, m_files, m_viewer.state().FileNo);
     } catch (const std::exception&) {
         return;
     }
-    const RangeSpan span = m_range().value_or(RangeSpan{0, length});
-    m_heading = QString::fromStdString(rangeHeading(!m_range(), span.start, span.length, m_separator()));
+    const RangeSpan span = target->span;
+    m_heading = target->heading;
     m_panel->showCounts(m_heading + "\nWorking them out... (Esc stops)", nullptr, m_separator());
     m_stats = std::make_unique<RangeStats>(m_own, 1, span.start, span.length);
     m_started = std::chrono::steady_clock::now();

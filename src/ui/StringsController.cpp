@@ -7,6 +7,7 @@
 #include "StatusLine.h"
 #include "StatusText.h"
 #include "StringsFinder.h"
+#include "ToolTarget.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -36,17 +37,11 @@ StringsController::~StringsController() = default;
 void StringsController::find() {
     m_panel->show();
     m_panel->raise();
-    std::int64_t length = 0;
-    try {
-        if (m_viewer.state().FileNo <= 0) return;
-        length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-        return;
-    }
+    const auto target = toolTarget(m_viewer, m_range(), m_separator());
+    if (!target) return;
     m_task.stop();
-    const RangeSpan span = m_range().value_or(RangeSpan{0, length});
-    const QString heading =
-        QString::fromStdString(rangeHeading(!m_range(), span.start, span.length, m_separator()));
+    const RangeSpan span = target->span;
+    const QString heading = target->heading;
     m_utf16 = m_panel->utf16();
     m_finder = std::make_unique<StringsFinder>(m_files, m_viewer.state().FileNo, span.start, span.length,
                                                m_panel->minLength(), m_utf16);

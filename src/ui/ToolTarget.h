@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "ByteRange.h"
+
+namespace zpeek {
+
+class zPeek;
+
+// What a tool of the range (checksums, statistics, strings) works on: the selected range, or else the
+// whole file, and the heading that names it.
+struct ToolTarget {
+    RangeSpan span;
+    QString heading;
+};
+// Nothing without a file, or when its length cannot be had.
+std::optional<ToolTarget> toolTarget(zPeek& viewer, const std::optional<RangeSpan>& range,
+                                     const std::string& sep);
+
+}  // namespace zpeek
