@@ -27,13 +27,15 @@ void Histogram::setCounts(const ByteCounts& counts) {
 void Histogram::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+    // Scaled to the values other than 0, which would flatten the rest in a disk image; its bar is cut.
     std::uint64_t most = 0;
-    for (int b = 0; b < 256; ++b) most = std::max(most, m_counts.count(b));
+    for (int b = 1; b < 256; ++b) most = std::max(most, m_counts.count(b));
+    if (most == 0) most = m_counts.count(0);
     if (most == 0) return;
     const double barWidth = (width() - 8) / 256.0;
     for (int b = 0; b < 256; ++b) {
-        const double h =
-            std::sqrt(static_cast<double>(m_counts.count(b)) / static_cast<double>(most)) * (height() - 4);
+        const double share = std::sqrt(static_cast<double>(m_counts.count(b)) / static_cast<double>(most));
+        const double h = std::min(1.0, share) * (height() - 4);
         // Zero, printable and high bytes in the colours of the map.
         const QColor c = b == 0                                                     ? QColor(120, 120, 160)
                          : (b >= 0x20 && b <= 0x7E) || b == 9 || b == 10 || b == 13 ? QColor(60, 200, 80)
