@@ -66,14 +66,20 @@ std::string BookmarksController::key() const {
 }
 
 void BookmarksController::pageShown() {
-    if (m_open == m_viewer.opens()) return;
-    m_open = m_viewer.opens();
-    m_marks = m_viewer.state().FileNo > 0 ? m_store.load(key()) : Bookmarks();
-    std::size_t dropped = 0;
+    std::int64_t length = -1;
     try {
-        if (m_viewer.state().FileNo > 0) dropped = m_marks.fitTo(m_viewer.fileLength());
+        if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
     } catch (const std::exception&) {
     }
+    if (m_open != m_viewer.opens()) {
+        m_open = m_viewer.opens();
+        m_marks = length >= 0 ? m_store.load(key()) : Bookmarks();
+    } else if (length == m_length) {
+        return;
+    }
+    m_length = length;
+    // Marks a file that is shorter now (at open, or read again) no longer holds go.
+    const std::size_t dropped = length >= 0 ? m_marks.fitTo(length) : 0;
     if (dropped > 0) {
         save();
         m_status.say(QString("%1 past the end of the file, which is shorter now, %2 dropped")

@@ -58,7 +58,8 @@ private:
     std::function<std::optional<RangeSpan>()> m_selection;
     std::function<std::string()> m_separator;
     Bookmarks m_marks;
-    std::uint64_t m_open = 0;  // the open of the file the marks are of
+    std::uint64_t m_open = 0;    // the open of the file the marks are of
+    std::int64_t m_length = -1;  // and its length when they were last fitted to it
 };
 
 }  // namespace zpeek

@@ -134,6 +134,10 @@ TEST_F(Overview, BookmarksAreMadeKeptAndFollowed) {
     ASSERT_EQ(app->bookmarks().marks().list().size(), 1u);
     EXPECT_TRUE(app->window().status().startsWith("1 bookmark past the end of the file"))
         << app->window().status().toStdString();
+    // Read again (F5) after it shrank further, the file loses the rest.
+    std::filesystem::resize_file(path, 50);
+    action("actReload")->trigger();
+    EXPECT_TRUE(app->bookmarks().marks().list().empty());
 
     app->fileCommands().openPath(
         makeFile("g", std::string(3000, '.') + "MARK" + std::string(3000, '.') + "MARK"));
