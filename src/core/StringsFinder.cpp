@@ -101,10 +101,15 @@ void StringsFinder::scanAscii(const std::uint8_t* bytes, std::size_t n, std::int
         before = m[w] >> 63;
         // Only starts with at least m_min printable bytes from them, where that can be told from this word
         // and the next (a shorter run that reaches the piece's end is carried after the loop).
-        if (m_min <= 57 && starts) {
-            std::uint64_t q = m[w];
-            for (std::size_t k = 1; k < m_min; ++k) q &= (m[w] >> k) | (m[w + 1] << (64 - k));
-            starts &= q;
+        if (m_min <= 64 && starts) {
+            // Over this word and the next, a bit stays set where the next `span` bits all are; the span
+            // doubles each step, then the rest is shifted in.
+            using Bits = unsigned __int128;
+            Bits q = Bits{m[w]} | (Bits{m[w + 1]} << 64);
+            std::size_t span = 1;
+            for (; 2 * span <= m_min; span *= 2) q &= q >> span;
+            if (span < m_min) q &= q >> (m_min - span);
+            starts &= static_cast<std::uint64_t>(q);
         }
         while (starts) {
             const std::size_t from = w * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));

@@ -211,7 +211,7 @@ TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
         {"a run across a read chunk's edge", acrossChunk, 6, false},
         {"a hole between", withHole, 4, true},
         {"long runs, a long minimum", longRuns, 60, false},
-        {"long runs, one word's worth", longRuns, 57, false},
+        {"long runs, more than a word's worth", longRuns, 65, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
