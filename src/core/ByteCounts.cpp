@@ -1,5 +1,6 @@
 #include "ByteCounts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,7 +68,9 @@ StretchKind classify(const ByteCounts& counts, bool allHole) {
     if (static_cast<double>(counts.count(0)) >= 0.95 * all) return StretchKind::Zeros;
     if (static_cast<double>(counts.printable()) >= 0.9 * all) return StretchKind::Text;
     // Compressed and encrypted data come close to 8 bits a byte; machine code and tables stay well below.
-    if (counts.entropy() >= 7.2) return StretchKind::Random;
+    // Fewer than 256 bytes cannot reach 8 bits (n bytes hold at most log2 n), so the bar comes down with
+    // them.
+    if (counts.entropy() >= 7.2 * std::min(1.0, std::log2(all) / 8)) return StretchKind::Random;
     return StretchKind::Binary;
 }
 

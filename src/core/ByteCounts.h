@@ -32,7 +32,8 @@ enum class StretchKind { Hole, Zeros, Text, Random, Binary };
 
 // The kind of a stretch with these counts: Hole when none of it is data, Zeros when nearly all its bytes
 // are 0, Text when nearly all are printable, Random when its entropy is that of compressed or encrypted
-// data, Binary otherwise.
+// data (for a stretch of fewer than 256 bytes, measured against the most its length allows), Binary
+// otherwise.
 StretchKind classify(const ByteCounts& counts, bool allHole);
 // "hole", "zeros", "text", "random", "binary".
 const char* kindName(StretchKind kind);

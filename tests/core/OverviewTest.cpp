@@ -53,6 +53,8 @@ TEST(ByteCounts, KindsOfStretches) {
         {"zeros", std::string(100, '\0'), false, StretchKind::Zeros},
         {"text", textual, false, StretchKind::Text},
         {"random", randomBytes(1 << 20, 7), false, StretchKind::Random},
+        {"random, a short stretch", randomBytes(100, 7), false, StretchKind::Random},
+        {"code-like, a short stretch", binary.substr(0, 100), false, StretchKind::Binary},
         {"binary", binary, false, StretchKind::Binary},
         {"one byte", "A", false, StretchKind::Text},
     };
