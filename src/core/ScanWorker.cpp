@@ -21,7 +21,13 @@ bool spinUntil(F done) {
 
 }  // namespace
 
-ScanWorker::ScanWorker() : m_thread([this] { run(); }) {}
+ScanWorker::ScanWorker() : m_thread([this] { run(); }) {
+    // The thread is let go only once it sleeps: its first task then wakes it, and a woken thread is put
+    // on an idle core. A thread handed a task as it starts runs where it was made, beside the scan's
+    // first thread, until the kernel moves it tens of milliseconds later.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_parked; });
+}
 
 ScanWorker::~ScanWorker() {
     {
@@ -54,6 +60,10 @@ void ScanWorker::run() {
     for (bool spin = false;; spin = true) {
         if (!spin || !spinUntil([this] { return m_state.load() != Idle; })) {
             std::unique_lock lock(m_mutex);
+            if (!m_parked) {
+                m_parked = true;
+                m_changed.notify_all();
+            }
             m_changed.wait(lock, [this] { return m_state.load() != Idle; });
         }
         int ready = Ready;

@@ -30,7 +30,8 @@ private:
     std::function<void()> m_task;
     std::atomic<int> m_state{Idle};
     std::atomic<bool> m_busy{false};
-    std::mutex m_mutex;  // for sleeping once spinning has gone on long enough
+    std::mutex m_mutex;     // for sleeping once spinning has gone on long enough
+    bool m_parked = false;  // the thread has gone to sleep for the first time
     std::condition_variable m_changed;
     std::thread m_thread;
 };
