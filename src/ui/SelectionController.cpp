@@ -54,7 +54,7 @@ std::optional<RangeSpan> SelectionController::selection() const {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> SelectionController::inspected() const {
+std::optional<std::int64_t> SelectionController::valuesOffset() const {
     if (!m_range.empty()) return m_range.start();
     return selectedOffset();
 }

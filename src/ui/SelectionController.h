@@ -40,8 +40,8 @@ public:
     std::optional<RangeSpan> range() const;
     // The range, or else the selected byte: what Copy As and Save Selection take.
     std::optional<RangeSpan> selection() const;
-    // The byte the inspector shows: the range's first, or the selected byte.
-    std::optional<std::int64_t> inspected() const;
+    // The byte the values panel shows: the range's first, or the selected byte.
+    std::optional<std::int64_t> valuesOffset() const;
 
     // Asks for Select Range's texts; nothing when the user cancels. Tests replace it.
     std::function<std::optional<RangeText>()> askRange;

@@ -95,7 +95,7 @@ void ZpeekApp::wire() {
     m_strings.task().onRunning = [this] { syncEscape(); };
     m_stats.onRunning = [this] { syncEscape(); };
     m_selection.onChanged = [this] {
-        m_inspector.refresh();
+        m_values.refresh();
         m_overview.pageShown();
     };
     m_strings.onPicked = [this](std::int64_t offset, std::int64_t length) {
@@ -121,7 +121,7 @@ void ZpeekApp::pageShown() {
     m_selection.pageShown();
     m_bookmarks.pageShown();
     m_overview.pageShown();
-    m_inspector.refresh();
+    m_values.refresh();
 }
 
 std::string ZpeekApp::separator() const {
@@ -145,7 +145,7 @@ void ZpeekApp::load() {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     FindHelpFile(m_helpEnv);
     // The inspector is shown as the user last left it, before the window is sized and centred.
-    m_inspector.load();
+    m_values.load();
     m_overview.load();
     m_window.adjustSize();
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });

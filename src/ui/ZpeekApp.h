@@ -15,7 +15,6 @@
 #include "EditCommands.h"
 #include "FileCommands.h"
 #include "FindAllController.h"
-#include "InspectorController.h"
 #include "OverviewController.h"
 #include "PosixFileTable.h"
 #include "QtCommonDialog.h"
@@ -27,6 +26,7 @@
 #include "StatsController.h"
 #include "StatusLine.h"
 #include "StringsController.h"
+#include "ValuesController.h"
 #include "frmAbout.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -103,8 +103,8 @@ private:
     std::function<std::string()> m_sep = [this] { return separator(); };
     StatusLine m_status{m_viewer, m_window, m_sep};
     SelectionController m_selection{m_viewer, m_window, m_status, m_messages, m_sep};
-    InspectorController m_inspector{m_viewer, m_window, m_store, [this] { return m_selection.inspected(); },
-                                    m_sep};
+    ValuesController m_values{m_viewer, m_window, m_store, [this] { return m_selection.valuesOffset(); },
+                              m_sep};
     FindAllController m_findAll{m_viewer, m_window, m_status, m_sep};
     CopyAsController m_copyAs{m_viewer, m_window, m_messages, [this] { return m_selection.selection(); },
                               m_sep};

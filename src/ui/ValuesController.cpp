@@ -1,4 +1,4 @@
-#include "InspectorController.h"
+#include "ValuesController.h"
 
 #include <QAction>
 #include <QTimer>
@@ -13,14 +13,14 @@
 
 namespace zpeek {
 
-InspectorController::InspectorController(zPeek& viewer, frmEditor& window, SettingsStore& store,
-                                         std::function<std::optional<std::int64_t>()> inspected,
-                                         std::function<std::string()> separator)
+ValuesController::ValuesController(zPeek& viewer, frmEditor& window, SettingsStore& store,
+                                   std::function<std::optional<std::int64_t>()> shownByte,
+                                   std::function<std::string()> separator)
     : m_viewer(viewer),
       m_window(window),
       m_panel(window.inspector()),
       m_store(store),
-      m_inspected(std::move(inspected)),
+      m_shownByte(std::move(shownByte)),
       m_separator(std::move(separator)) {
     QAction* item = window.action("mnuInspector");
     QObject::connect(item, &QAction::toggled, &window, [this](bool on) { showPanel(on); });
@@ -38,14 +38,14 @@ InspectorController::InspectorController(zPeek& viewer, frmEditor& window, Setti
     };
 }
 
-void InspectorController::load() {
+void ValuesController::load() {
     if (m_store.read("ZPEEK", "View", "Inspector") == "1") m_window.action("mnuInspector")->setChecked(true);
     m_panel->setBigEndian(m_store.read("ZPEEK", "View", "ByteOrder") == "big");
 }
 
-void InspectorController::refresh() {
+void ValuesController::refresh() {
     if (!m_panel->isVisible()) return;
-    const auto offset = m_inspected();
+    const auto offset = m_shownByte();
     const std::vector<std::uint8_t> bytes =
         offset ? m_viewer.bytesAt(*offset, kInspectedBytes) : std::vector<std::uint8_t>{};
     if (bytes.empty()) {
@@ -57,7 +57,7 @@ void InspectorController::refresh() {
                         inspectBytes(bytes.data(), bytes.size(), m_panel->bigEndian()));
 }
 
-void InspectorController::showPanel(bool shown) {
+void ValuesController::showPanel(bool shown) {
     m_panel->setVisible(shown);
     // In front of the other panels where they share the place, once the layout has them as tabs.
     if (shown) QTimer::singleShot(0, m_panel, [panel = m_panel] { panel->raise(); });
