@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "RangeReader.h"
+#include "ScanWorker.h"
 
 namespace zpeek {
 namespace {
@@ -45,12 +43,7 @@ struct RangeChecksums::Digests {
     uLong crc = crc32(0L, Z_NULL, 0);
     std::vector<int> first, second;  // the sums the caller's thread and the other one work out
 
-    std::mutex mutex;
-    std::condition_variable wake, finished;
-    const std::uint8_t* job = nullptr;
-    std::size_t jobSize = 0;
-    bool quit = false;
-    std::thread helper;
+    std::unique_ptr<ScanWorker> helper;  // the second thread, made at the first piece worth sharing
 
     explicit Digests(unsigned which) {
         const EVP_MD* kinds[kSums] = {nullptr, EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()};
@@ -75,14 +68,7 @@ struct RangeChecksums::Digests {
         }
     }
     ~Digests() {
-        if (helper.joinable()) {
-            {
-                std::lock_guard lock(mutex);
-                quit = true;
-            }
-            wake.notify_one();
-            helper.join();
-        }
+        helper.reset();
         freeContexts();
     }
     void freeContexts() {
@@ -104,31 +90,10 @@ struct RangeChecksums::Digests {
             update(second, bytes, n);
             return;
         }
-        if (!helper.joinable()) helper = std::thread([this] { serve(); });
-        {
-            std::lock_guard lock(mutex);
-            job = bytes;
-            jobSize = n;
-        }
-        wake.notify_one();
+        if (!helper) helper = std::make_unique<ScanWorker>();
+        helper->start([this, bytes, n] { update(second, bytes, n); });
         update(first, bytes, n);
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [this] { return job == nullptr; });
-    }
-
-    void serve() {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return quit || job != nullptr; });
-            if (quit) return;
-            const std::uint8_t* bytes = job;
-            const std::size_t n = jobSize;
-            lock.unlock();
-            update(second, bytes, n);
-            lock.lock();
-            job = nullptr;
-            finished.notify_one();
-        }
+        helper->wait();
     }
 };
 
