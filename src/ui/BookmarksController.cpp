@@ -65,12 +65,8 @@ std::string BookmarksController::key() const {
     return path.empty() || path[0] == '/' ? path : startDirectory() + "/" + path;
 }
 
-void BookmarksController::pageShown() {
-    std::int64_t length = -1;
-    try {
-        if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-    }
+void BookmarksController::pageShown(std::optional<std::int64_t> shown) {
+    const std::int64_t length = shown.value_or(-1);
     if (m_open != m_viewer.opens()) {
         m_open = m_viewer.opens();
         m_marks = length >= 0 ? m_store.load(key()) : Bookmarks();

@@ -28,8 +28,9 @@ public:
                         MessageBox& messages, std::function<std::optional<RangeSpan>()> selection,
                         std::function<std::string()> separator);
 
-    // A page was shown: another file brings its own marks.
-    void pageShown();
+    // A page was shown of a file of length bytes (nothing: no file): another file brings its own marks,
+    // and a shorter one loses those it no longer holds.
+    void pageShown(std::optional<std::int64_t> length);
     // Marks every span at once (a Find all list), as far as the bound allows; says how many.
     void markAll(const std::vector<RangeSpan>& spans, const std::string& name);
     const Bookmarks& marks() const { return m_marks; }

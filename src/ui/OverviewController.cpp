@@ -5,6 +5,7 @@
 
 #include "OverviewPanel.h"
 #include "SettingsStore.h"
+#include "ToolTarget.h"
 #include "ViewerState.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -46,17 +47,17 @@ void OverviewController::showPanel(bool shown) {
         m_timer.stop();
         m_open = 0;
     }
-    pageShown();
+    pageShown(lengthOnView(m_viewer));
 }
 
-void OverviewController::pageShown() {
+void OverviewController::pageShown(std::optional<std::int64_t> length) {
     if (!m_panel->isVisible()) return;
-    std::int64_t length = -1;
-    try {
-        if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-    }
-    if (m_open != m_viewer.opens() || length != m_length) restart();
+    if (m_open != m_viewer.opens() || length.value_or(-1) != m_length) restart();
+    markRange();
+}
+
+void OverviewController::markRange() {
+    if (!m_panel->isVisible()) return;
     const auto page = m_viewer.offsetOf(0);
     const auto range = m_range();
     m_panel->strip()->setMarks(page.value_or(0), page ? kPageSize : 0, range ? range->start : 0,
@@ -69,18 +70,16 @@ void OverviewController::restart() {
     m_open = m_viewer.opens();
     m_length = -1;
     if (!m_panel->isVisible()) return;
+    const auto length = lengthOnView(m_viewer);
+    m_panel->strip()->setSlices({}, 0);
+    if (!length) return;
     try {
-        if (m_viewer.state().FileNo <= 0) {
-            m_panel->strip()->setSlices({}, 0);
-            return;
-        }
-        m_length = m_viewer.fileLength();
         m_own.close(1);
         m_own.openSame(1, m_files, m_viewer.state().FileNo);
     } catch (const std::exception&) {
-        m_panel->strip()->setSlices({}, 0);
         return;
     }
+    m_length = *length;
     // A slice a pixel row of the strip as it is now.
     m_map = std::make_unique<OverviewMap>(m_own, 1, m_length, std::max(100, m_panel->strip()->height()));
     poll();

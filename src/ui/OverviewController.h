@@ -29,8 +29,11 @@ public:
 
     // Shows the panel as the user last left it.
     void load();
-    // A page was shown, or the range changed: the marks follow, and a map of another file is redone.
-    void pageShown();
+    // A page was shown of a file of length bytes (nothing: no file): the marks follow, and a map of
+    // another file, or of one whose length changed, is redone.
+    void pageShown(std::optional<std::int64_t> length);
+    // The range changed: its mark follows.
+    void markRange();
     // Works the map out afresh (F5).
     void restart();
     // Whether the map is being worked out, or not yet drawn whole.

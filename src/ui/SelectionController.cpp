@@ -5,6 +5,7 @@
 #include "Services.h"
 #include "StatusLine.h"
 #include "StatusText.h"
+#include "ToolTarget.h"
 #include "ViewerState.h"
 #include "frmEditor.h"
 #include "zPeek.h"
@@ -36,11 +37,9 @@ std::optional<std::int64_t> SelectionController::selectedOffset() const {
 }
 
 std::optional<std::int64_t> SelectionController::lastByte() {
-    try {
-        if (m_viewer.state().FileNo > 0) return m_viewer.fileLength() - 1;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    const auto length = lengthOnView(m_viewer);
+    if (!length) return std::nullopt;
+    return *length - 1;
 }
 
 std::optional<RangeSpan> SelectionController::range() const {
@@ -165,16 +164,15 @@ bool SelectionController::clearRange() {
     return true;
 }
 
-void SelectionController::pageShown() {
+void SelectionController::pageShown(std::optional<std::int64_t> length) {
     if (!m_range.empty() && m_rangeOpen != m_viewer.opens()) {
         m_range.clear();
         changed();
         return;
     }
     if (!m_range.empty()) {
-        const auto last = lastByte();
         const std::int64_t before = m_range.length();
-        m_range.fitTo(last ? *last + 1 : 0);
+        m_range.fitTo(length.value_or(0));
         if (m_range.length() != before) return changed();
     }
     const auto start = m_viewer.offsetOf(0);
@@ -197,7 +195,7 @@ void SelectionController::sayRange() {
 
 void SelectionController::changed(bool announce) {
     if (announce) sayRange();
-    pageShown();
+    pageShown(lengthOnView(m_viewer));
     if (onChanged) onChanged();
 }
 

@@ -33,8 +33,9 @@ public:
     void selectRange();
     // Clears the range; returns whether there was one.
     bool clearRange();
-    // A page was shown: marks the range on it, and lets go of a range of another file.
-    void pageShown();
+    // A page was shown of a file of length bytes (nothing: no file): marks the range on it, cuts it to
+    // the file, and lets go of a range of another file.
+    void pageShown(std::optional<std::int64_t> length);
 
     // The range, or nothing.
     std::optional<RangeSpan> range() const;

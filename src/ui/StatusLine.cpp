@@ -30,12 +30,7 @@ void StatusLine::pointerAt(int index) {
     m_window.setStatus(cp437ToUnicode(pointerStatus(offset, value, m_separator())));
 }
 
-void StatusLine::pageShown() {
-    std::optional<std::int64_t> length;
-    try {
-        if (m_viewer.state().FileNo > 0) length = m_viewer.fileLength();
-    } catch (const std::exception&) {
-    }
+void StatusLine::pageShown(std::optional<std::int64_t> length) {
     m_window.setLengthStatus(QString::fromStdString(lengthStatus(length, m_separator())));
     // A line about another file (how its search or count ended) does not stay beside this one.
     if (m_open != m_viewer.opens()) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Services.h"
@@ -26,8 +27,8 @@ public:
     void unsay(const QString& text);
     // The pointer is over byte index of the page, or over none (-1).
     void pointerAt(int index);
-    // A page was shown: the length, and the line's file.
-    void pageShown();
+    // A page was shown of a file of length bytes (nothing: no file): the length, and the line's file.
+    void pageShown(std::optional<std::int64_t> length);
     // Whether a line that stays is shown.
     bool holding() const { return m_holding; }
 

@@ -5,16 +5,19 @@
 
 namespace zpeek {
 
+std::optional<std::int64_t> lengthOnView(zPeek& viewer) {
+    try {
+        if (viewer.state().FileNo > 0) return viewer.fileLength();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 std::optional<ToolTarget> toolTarget(zPeek& viewer, const std::optional<RangeSpan>& range,
                                      const std::string& sep) {
-    std::int64_t length = 0;
-    try {
-        if (viewer.state().FileNo <= 0) return std::nullopt;
-        length = viewer.fileLength();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    const RangeSpan span = range.value_or(RangeSpan{0, length});
+    const auto length = lengthOnView(viewer);
+    if (!length) return std::nullopt;
+    const RangeSpan span = range.value_or(RangeSpan{0, *length});
     return ToolTarget{span, QString::fromStdString(rangeHeading(!range, span.start, span.length, sep))};
 }
 

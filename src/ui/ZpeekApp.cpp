@@ -17,6 +17,7 @@
 #include "QtPagePrinter.h"
 #include "RangeDialog.h"
 #include "StartPath.h"
+#include "ToolTarget.h"
 #include "WindowPlacement.h"
 
 namespace zpeek {
@@ -96,7 +97,7 @@ void ZpeekApp::wire() {
     m_stats.onRunning = [this] { syncEscape(); };
     m_selection.onChanged = [this] {
         m_values.refresh();
-        m_overview.pageShown();
+        m_overview.markRange();
     };
     m_strings.onPicked = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
@@ -117,10 +118,12 @@ void ZpeekApp::wire() {
 void ZpeekApp::pageShown() {
     syncEscape();
     m_findAll.pageShown();
-    m_status.pageShown();
-    m_selection.pageShown();
-    m_bookmarks.pageShown();
-    m_overview.pageShown();
+    // The length is asked once for everything that follows the page.
+    const auto length = lengthOnView(m_viewer);
+    m_status.pageShown(length);
+    m_selection.pageShown(length);
+    m_bookmarks.pageShown(length);
+    m_overview.pageShown(length);
     m_values.refresh();
 }
 
