@@ -171,7 +171,7 @@ public:
     struct Span {
         std::int64_t offset = 0, length = 0;
     };
-    std::optional<Span> landedMatch() const { return m_landed; }
+    std::optional<Span> landedMatch() const;
 
     // The 0-based file offset of byte index (0..799) of the page on view; nothing when no page was read
     // or the page holds no byte there (past the end of the file).
@@ -260,7 +260,13 @@ private:
     int m_searches = 0;         // searches running, nested in each other's pauses
     SearchPacing m_pacing;
     std::shared_ptr<PageScanner> m_scanner;
-    std::optional<Span> m_landed;
+    // Where the latest search landed: the match's first byte, and the text unit it starts at there.
+    struct Landed {
+        std::int64_t offset = 0;
+        unsigned unit = 0;
+        SearchKind kind = SearchKind::Ascii;
+    };
+    std::optional<Landed> m_landed;
 };
 
 }  // namespace zpeek

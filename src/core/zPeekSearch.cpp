@@ -130,9 +130,8 @@ void zPeek::search(SearchKind kind) {
     showResult(kind);
     if (s.SearchMode != 0 && s.FoundPos > 0) {
         const int units = kind == SearchKind::Hex ? 2 : 1;
-        const auto span =
-            SearchPattern(kind, s.FindText).spanFrom(static_cast<unsigned>((s.FoundPos - 1) % units));
-        m_landed = Span{m_pageStart - 1 + (s.FoundPos - 1) / units, static_cast<std::int64_t>(span)};
+        m_landed = Landed{m_pageStart - 1 + (s.FoundPos - 1) / units,
+                          static_cast<unsigned>((s.FoundPos - 1) % units), kind};
     }
     if (m_observer) {
         if (s.SearchMode == 0)
@@ -142,6 +141,13 @@ void zPeek::search(SearchKind kind) {
         else
             m_observer->searchEnded(SearchObserver::End::EndOfFile, fileLength());
     }
+}
+
+std::optional<zPeek::Span> zPeek::landedMatch() const {
+    if (!m_landed) return std::nullopt;
+    // Worked out when asked, so the search itself builds its pattern only once.
+    const std::size_t span = SearchPattern(m_landed->kind, m_state.FindText).spanFrom(m_landed->unit);
+    return Span{m_landed->offset, static_cast<std::int64_t>(span)};
 }
 
 std::string_view zPeek::examinedText(SearchKind kind) const {
