@@ -13,15 +13,15 @@ std::string offsetText(std::int64_t offset, const std::string& sep) {
     return std::string(hex) + " (" + (offset == 0 ? "0" : groupedNumber(offset, sep)) + ")";
 }
 
-std::string number(std::int64_t n, const std::string& sep) {
+}  // namespace
+
+std::string countText(std::int64_t n, const std::string& sep) {
     return n == 0 ? "0" : groupedNumber(n, sep);
 }
 
-}  // namespace
-
 std::string lengthStatus(std::optional<std::int64_t> length, const std::string& sep) {
     if (!length) return {};
-    return "Length " + number(*length, sep) + (*length == 1 ? " byte" : " bytes");
+    return "Length " + countText(*length, sep) + (*length == 1 ? " byte" : " bytes");
 }
 
 std::string pointerStatus(std::optional<std::int64_t> offset, std::uint8_t value, const std::string& sep) {
@@ -32,7 +32,7 @@ std::string pointerStatus(std::optional<std::int64_t> offset, std::uint8_t value
 }
 
 std::string changedStatus(std::int64_t length, const std::string& sep) {
-    return "The file has changed: it is now " + number(length, sep) + (length == 1 ? " byte" : " bytes") +
+    return "The file has changed: it is now " + countText(length, sep) + (length == 1 ? " byte" : " bytes") +
            " long. F5 reads the page again.";
 }
 
@@ -40,16 +40,16 @@ std::string findAllStatus(const FindAllSummary& found, const std::string& sep) {
     if (found.impossible)
         return found.hex ? "Not a hex text: only the digits 0-9 and A-F (a byte is two of them) can match"
                          : "No page can hold this text, so nothing matches";
-    std::string text = number(found.count, sep) + (found.count == 1 ? " match" : " matches");
+    std::string text = countText(found.count, sep) + (found.count == 1 ? " match" : " matches");
     // A hex text may start at either digit of a byte; how many start at the first keeps the count plain.
     if (found.hex && found.count > 0)
-        text += " (" + number(found.firstDigit, sep) + " start at a byte's first digit)";
+        text += " (" + countText(found.firstDigit, sep) + " start at a byte's first digit)";
     if (found.readErrorAt)
         text += " before a read error at offset " + offsetText(*found.readErrorAt, sep);
     else if (!found.complete)
         text += " before the count was stopped at offset " + offsetText(found.stoppedAt, sep);
     if (static_cast<std::int64_t>(found.listed) < found.count)
-        text += ", the first " + number(static_cast<std::int64_t>(found.listed), sep) + " listed";
+        text += ", the first " + countText(static_cast<std::int64_t>(found.listed), sep) + " listed";
     return text;
 }
 
@@ -66,8 +66,8 @@ std::string taskStatus(const std::string& task, std::int64_t done, std::int64_t 
     const int percent =
         length > 0 ? static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(length)) : 100;
     const auto mbps = static_cast<std::int64_t>(bytesPerSecond / 1e6 + 0.5);
-    return task + ": " + std::to_string(percent) + "% (" + number(done, sep) + " of " + number(length, sep) +
-           " bytes, " + number(mbps, sep) + " MB/s)";
+    return task + ": " + std::to_string(percent) + "% (" + countText(done, sep) + " of " +
+           countText(length, sep) + " bytes, " + countText(mbps, sep) + " MB/s)";
 }
 
 std::string progressStatus(std::int64_t examined, std::int64_t length, double bytesPerSecond,
@@ -77,14 +77,14 @@ std::string progressStatus(std::int64_t examined, std::int64_t length, double by
 
 std::string rangeHeading(bool wholeFile, std::int64_t start, std::int64_t length, const std::string& sep) {
     if (!wholeFile) return selectedStatus(start, length, sep);
-    return "Whole file (" + number(length, sep) + (length == 1 ? " byte)" : " bytes)");
+    return "Whole file (" + countText(length, sep) + (length == 1 ? " byte)" : " bytes)");
 }
 
 std::string selectedStatus(std::int64_t start, std::int64_t length, const std::string& sep) {
     char ends[64];
     std::snprintf(ends, sizeof ends, "0x%llX \u2013 0x%llX", static_cast<unsigned long long>(start),
                   static_cast<unsigned long long>(start + length - 1));
-    return "Selected " + std::string(ends) + " (" + number(length, sep) +
+    return "Selected " + std::string(ends) + " (" + countText(length, sep) +
            (length == 1 ? " byte)" : " bytes)");
 }
 

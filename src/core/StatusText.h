@@ -10,6 +10,8 @@ namespace zpeek {
 
 // The texts of the status bar. Offsets are 0-based, shown in hex and in decimal; sep groups thousands.
 
+// A count with its thousands grouped by sep: "1,234", "0".
+std::string countText(std::int64_t n, const std::string& sep);
 // "Length 1,234 bytes"; empty without a file.
 std::string lengthStatus(std::optional<std::int64_t> length, const std::string& sep);
 // "Offset 0x1F4 (500): 0x4D 77 'M'" for the byte under the pointer; empty for none. The character is the

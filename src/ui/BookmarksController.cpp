@@ -12,6 +12,7 @@
 #include "Services.h"
 #include "StartPath.h"
 #include "StatusLine.h"
+#include "StatusText.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -140,7 +141,7 @@ void BookmarksController::show() {
              m_viewer.bytesAt(b.offset, static_cast<std::size_t>(std::min<std::int64_t>(16, b.length))))
             bytes += asciiChar(v);
         rows.push_back({"0x" + QString::number(b.offset, 16).toUpper(),
-                        QString::fromStdString(groupedNumber(b.length, m_separator())),
+                        QString::fromStdString(countText(b.length, m_separator())),
                         QString::fromStdString(b.name), cp437ToUnicode(bytes)});
     }
     m_panel->showMarks(rows);

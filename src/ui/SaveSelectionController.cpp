@@ -5,9 +5,9 @@
 #include <QFileDialog>
 
 #include "RangeSave.h"
-#include "RowText.h"
 #include "Services.h"
 #include "StatusLine.h"
+#include "StatusText.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -67,8 +67,7 @@ void SaveSelectionController::saveSelection() {
     work.finished = [this, shown, length] {
         m_save.reset();
         m_status.say(QString("Saved %1 %2 to %3")
-                         .arg(QString::fromStdString(length == 0 ? std::string("0")
-                                                                 : groupedNumber(length, m_separator())),
+                         .arg(QString::fromStdString(countText(length, m_separator())),
                               length == 1 ? "byte" : "bytes", shown));
     };
     work.failed = [this](const QString& why) { failed(why); };

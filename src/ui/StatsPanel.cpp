@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "RowText.h"
+#include "StatusText.h"
 
 namespace zpeek {
 
@@ -84,8 +84,7 @@ void StatsPanel::showCounts(const QString& heading, const ByteCounts* counts, co
         return;
     }
     const auto n = [&](std::uint64_t v) {
-        return QString::fromStdString(v == 0 ? std::string("0")
-                                             : groupedNumber(static_cast<std::int64_t>(v), sep));
+        return QString::fromStdString(countText(static_cast<std::int64_t>(v), sep));
     };
     const double all = static_cast<double>(std::max<std::uint64_t>(1, counts->total()));
     const auto share = [&](std::uint64_t v) {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 
-#include "RowText.h"
 #include "Services.h"
 #include "StatusLine.h"
 #include "StatusText.h"
@@ -50,10 +49,9 @@ void StringsController::find() {
     m_panel->showCount(heading + ": finding... (Esc stops)");
     auto counted = [this, heading](const char* how) {
         const std::int64_t n = m_finder->count();
-        std::string text =
-            (n == 0 ? std::string("0") : groupedNumber(n, m_separator())) + (n == 1 ? " string" : " strings");
+        std::string text = countText(n, m_separator()) + (n == 1 ? " string" : " strings");
         if (static_cast<std::size_t>(n) > m_runs.size())
-            text += ", the first " + groupedNumber(static_cast<std::int64_t>(m_runs.size()), m_separator()) +
+            text += ", the first " + countText(static_cast<std::int64_t>(m_runs.size()), m_separator()) +
                     " listed";
         return heading + ": " + QString::fromStdString(text) + how;
     };

@@ -72,10 +72,7 @@ void ZpeekApp::wire() {
     m_window.onEscape = [this] {
         if (m_viewer.findingAll()) m_viewer.stopFindAll();
         if (m_viewer.searching()) m_viewer.mnuStop();
-        m_checksums.task().stop();
-        m_save.task().stop();
-        m_strings.task().stop();
-        m_stats.stop();
+        stopTasks();
     };
     m_window.onReload = [this] {
         m_changes.reload();
@@ -131,11 +128,22 @@ std::string ZpeekApp::separator() const {
     return cp437Separator(QLocale().groupSeparator());
 }
 
+bool ZpeekApp::tasksRunning() {
+    return m_checksums.task().running() || m_save.task().running() || m_strings.task().running() ||
+           m_stats.running();
+}
+
+void ZpeekApp::stopTasks() {
+    m_checksums.task().stop();
+    m_save.task().stop();
+    m_strings.task().stop();
+    m_stats.stop();
+}
+
 void ZpeekApp::syncEscape() {
     // Esc stops a search or a task only while one runs; otherwise it is the key of whatever has the focus.
     m_window.action("actStopSearch")
-        ->setEnabled(m_viewer.searching() || m_viewer.findingAll() || m_checksums.task().running() ||
-                     m_save.task().running() || m_strings.task().running() || m_stats.running());
+        ->setEnabled(m_viewer.searching() || m_viewer.findingAll() || tasksRunning());
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.
@@ -191,10 +199,7 @@ bool ZpeekApp::EndOnClose(int mode) {
 void ZpeekApp::exitNow() {
     // A search running in a pause of the event loop must not outlive the program's end, nor a task.
     m_viewer.stopSearches();
-    m_checksums.task().stop();
-    m_save.task().stop();
-    m_strings.task().stop();
-    m_stats.stop();
+    stopTasks();
     quit();
 }
 

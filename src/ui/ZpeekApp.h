@@ -84,6 +84,10 @@ private:
     void wire();
     void pageShown();
     void syncEscape();
+    // The long tasks of the range tools (checksums, save, strings, statistics): whether one runs; stop
+    // them all.
+    bool tasksRunning();
+    void stopTasks();
     std::string separator() const;
 
     PosixFileTable m_files;
