@@ -1,67 +1,199 @@
 #include "StringsFinder.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
+#include <cstring>
 
 namespace zpeek {
 namespace {
 
-constexpr std::array<bool, 256> kPrintable = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = true;
-    t['\t'] = true;
-    return t;
-}();
-
-// Bit i set where p[i] (i < n <= 64) is 0x20-0x7E or TAB.
-__attribute__((target("avx2"))) std::uint64_t maskAvx2(const std::uint8_t* p) {
-    const __m256i below = _mm256_set1_epi8(-33), shift = _mm256_set1_epi8(0x60), tab = _mm256_set1_epi8(9);
-    std::uint64_t bits = 0;
-    for (int half = 0; half < 2; ++half) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
-        // 0x20-0x7E moved to -128..-34, the only values below -33.
-        const __m256i in =
-            _mm256_or_si256(_mm256_cmpgt_epi8(below, _mm256_add_epi8(v, shift)), _mm256_cmpeq_epi8(v, tab));
-        bits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(in))} << (32 * half);
-    }
-    return bits;
-}
-
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-
-std::uint64_t printableMask(const std::uint8_t* p, std::size_t n) {
-    if (n == 64 && kAvx2) return maskAvx2(p);
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < n; ++i) bits |= std::uint64_t{kPrintable[p[i]]} << i;
-    return bits;
-}
+constexpr std::int64_t kSegment = 256 << 10;
+constexpr std::size_t kSlack = 16;
 
 }  // namespace
 
 StringsFinder::StringsFinder(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
-                             int minLength, bool utf16)
-    : m_reader(files, no, offset, length, 1 << 20),
+                             int minLength, bool utf16, unsigned threads)
+    : m_files(files),
+      m_no(no),
+      m_offset(std::max<std::int64_t>(0, offset)),
+      m_end(m_offset + std::max<std::int64_t>(0, length)),
       m_min(static_cast<std::size_t>(std::max(1, minLength))),
-      m_utf16(utf16) {}
+      m_utf16(utf16),
+      m_cursor(m_offset) {
+    // Enough segments that the threads can run ahead while the caller takes the runs of one.
+    m_segments.resize(4 * threads + 4);
+    if (threads > 0) m_work.start(threads, [this](unsigned) { work(); });
+}
+
+StringsFinder::~StringsFinder() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_work.stop();
+}
+
+bool StringsFinder::canClaim() const {
+    return m_cursor < m_end && m_planned < m_handed + m_segments.size();
+}
+
+StringsFinder::Segment& StringsFinder::claim() {
+    Segment& s = m_segments[m_planned++ % m_segments.size()];
+    s.error = nullptr;
+    try {
+        plan(s);
+    } catch (...) {
+        s.error = std::current_exception();
+        m_cursor = m_end;
+    }
+    return s;
+}
+
+void StringsFinder::work(std::unique_lock<std::mutex>& lock, Segment& s, Scratch& scratch) {
+    lock.unlock();
+    if (!s.error && !s.hole) {
+        try {
+            fill(s, scratch);
+        } catch (...) {
+            s.error = std::current_exception();
+        }
+    }
+    lock.lock();
+    s.ready = true;
+}
+
+void StringsFinder::work() {
+    Scratch scratch;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_changed.wait(lock, [this] { return m_stopping || m_cursor >= m_end || canClaim(); });
+        --m_idle;
+        if (m_stopping || m_cursor >= m_end) return;
+        work(lock, claim(), scratch);
+        if (m_callerWaits) m_changed.notify_all();
+    }
+}
+
+void StringsFinder::plan(Segment& s) {
+    // Segments follow the file's holes, so that a hole of any size is one segment and costs no reads.
+    s.at = m_cursor;
+    const FileHandles::Extent x = m_files.dataExtent(m_no, m_cursor);
+    s.hole = x.dataFrom > m_cursor;
+    s.n = s.hole ? std::min(m_end, x.dataFrom) - m_cursor
+                 : std::clamp<std::int64_t>(std::min(m_end, x.dataTo) - m_cursor, 1, kSegment);
+    m_cursor += s.n;
+    if (s.hole && m_files.length(m_no) < m_cursor)
+        throw ReadError("the file ends before the range does", m_files.length(m_no));
+}
+
+void StringsFinder::fill(Segment& s, Scratch& scratch) {
+    const auto n = static_cast<std::size_t>(s.n);
+    // Room past the bytes for the copies of whole 16-byte blocks that pack makes.
+    if (scratch.bytes.size() < n + kSlack) scratch.bytes.resize(n + kSlack);
+    for (std::size_t got = 0; got < n;) {
+        const std::size_t more = readOrSay(m_files, m_no, s.at + static_cast<std::int64_t>(got),
+                                           scratch.bytes.data() + got, n - got);
+        if (more == 0)
+            throw ReadError("the file ends before the range does", s.at + static_cast<std::int64_t>(got));
+        got += more;
+    }
+    if (m_utf16) {
+        s.text.assign(scratch.bytes.begin(), scratch.bytes.begin() + s.n);
+        return;
+    }
+    findPrintableRuns(scratch.bytes.data(), n, m_min, scratch.runs);
+    pack(s, scratch);
+}
+
+void StringsFinder::pack(Segment& s, const Scratch& scratch) {
+    const PrintableRuns& r = scratch.runs;
+    const auto n = static_cast<std::size_t>(s.n);
+    const char* bytes = reinterpret_cast<const char*>(scratch.bytes.data());
+    s.whole = r.head == n;
+    s.head = r.head;
+    s.tail = s.whole ? 0 : n - r.tail;
+    s.count = r.count;
+    std::size_t need = s.head + s.tail;
+    for (std::size_t i = 0; i < r.count; ++i) need += r.ends[i] - r.starts[i];
+    if (s.text.size() < need + kSlack) s.text.resize(need + kSlack);
+    if (s.starts.size() < r.count) s.starts.resize(r.count), s.ends.resize(r.count);
+    char* to = s.text.data();
+    std::memcpy(to, bytes, s.head);
+    std::memcpy(to + s.head, bytes + r.tail, s.tail);
+    std::size_t at = s.head + s.tail;
+    for (std::size_t i = 0; i < r.count; ++i) {
+        const std::size_t from = r.starts[i], length = r.ends[i] - from;
+        for (std::size_t k = 0; k < length; k += 16) std::memcpy(to + at + k, bytes + from + k, 16);
+        at += length;
+        s.starts[i] = r.starts[i];
+        s.ends[i] = static_cast<std::uint32_t>(at);
+    }
+}
 
 bool StringsFinder::step(std::chrono::steady_clock::time_point deadline, const Found& found) {
-    while (!m_reader.done()) {
-        const std::int64_t fileAt = m_reader.offset() + m_reader.walked();
-        const RangeReader::Piece piece = m_reader.next();
-        if (!piece.bytes) {
-            // Zeros end any run, and hold none.
-            m_pending = -1;
-            endRun(found);
-        } else if (m_utf16) {
-            scanUtf16(piece.bytes, static_cast<std::size_t>(piece.n), fileAt, found);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_cursor >= m_end && m_handed == m_planned) break;
+        Segment& next = m_segments[m_handed % m_segments.size()];
+        if (!next.ready) {
+            // Rather than wait for the threads, the caller reads and scans a segment of its own.
+            if (canClaim()) {
+                work(lock, claim(), m_scratch);
+                continue;
+            }
+            m_callerWaits = true;
+            if (deadline == std::chrono::steady_clock::time_point::max())
+                m_changed.wait(lock);
+            else
+                m_changed.wait_until(lock, deadline);
+            m_callerWaits = false;
         } else {
-            scanAscii(piece.bytes, static_cast<std::size_t>(piece.n), fileAt, found);
+            lock.unlock();
+            if (next.error) std::rethrow_exception(next.error);
+            take(next, found);
+            m_walked += next.n;
+            lock.lock();
+            next.ready = false;
+            ++m_handed;
+            if (m_idle > 0) m_changed.notify_all();
         }
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
     }
-    if (m_reader.done()) endRun(found);
-    return m_reader.done();
+    m_pending = -1;
+    endRun(found);
+    return true;
+}
+
+void StringsFinder::take(const Segment& s, const Found& found) {
+    if (s.hole) {
+        // Zeros end any run, and hold none.
+        m_pending = -1;
+        endRun(found);
+        return;
+    }
+    const char* text = s.text.data();
+    if (m_utf16) {
+        scanUtf16(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(s.n), s.at, found);
+        return;
+    }
+    if (s.head > 0) {
+        if (m_run.empty()) m_runStart = s.at;
+        m_run.append(text, s.head);
+    }
+    if (s.whole) return;
+    endRun(found);
+    std::size_t from = s.head + s.tail;
+    for (std::size_t i = 0; i < s.count; ++i) {
+        ++m_count;
+        found(s.at + s.starts[i], std::string_view(text + from, s.ends[i] - from));
+        from = s.ends[i];
+    }
+    if (s.tail > 0) {
+        m_runStart = s.at + s.n - static_cast<std::int64_t>(s.tail);
+        m_run.assign(text + s.head, s.tail);
+    }
 }
 
 void StringsFinder::endRun(const Found& found) {
@@ -72,74 +204,10 @@ void StringsFinder::endRun(const Found& found) {
     m_run.clear();
 }
 
-void StringsFinder::scanAscii(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Found& found) {
-    // A bit a byte, set where it is printable: runs are found a word at a time, not a byte at a time.
-    const std::size_t words = (n + 63) / 64;
-    m_masks.assign(words + 1, 0);
-    for (std::size_t w = 0; w < words; ++w)
-        m_masks[w] = printableMask(bytes + w * 64, std::min<std::size_t>(64, n - w * 64));
-    const std::uint64_t* m = m_masks.data();
-    // The first byte at or after p that is not printable; n when none is.
-    auto endOf = [&](std::size_t p) {
-        for (std::size_t w = p / 64; w < words; ++w) {
-            const std::uint64_t zeros =
-                ~m[w] & (w == p / 64 ? ~std::uint64_t{0} << (p % 64) : ~std::uint64_t{0});
-            if (zeros) return std::min(n, w * 64 + static_cast<std::size_t>(__builtin_ctzll(zeros)));
-        }
-        return n;
-    };
-    std::uint64_t before = 0;  // whether the byte before the word is in a run
-    if (!m_run.empty()) {
-        const std::size_t e = endOf(0);
-        m_run.append(reinterpret_cast<const char*>(bytes), e);
-        if (e == n) return;
-        endRun(found);
-        before = 1;
-    }
-    for (std::size_t w = 0; w < words; ++w) {
-        std::uint64_t starts = m[w] & ~((m[w] << 1) | before);
-        before = m[w] >> 63;
-        // Only starts with at least m_min printable bytes from them, where that can be told from this word
-        // and the next (a shorter run that reaches the piece's end is carried after the loop).
-        if (m_min <= 64 && starts) {
-            // Over this word and the next, a bit stays set where the next `span` bits all are; the span
-            // doubles each step, then the rest is shifted in.
-            using Bits = unsigned __int128;
-            Bits q = Bits{m[w]} | (Bits{m[w + 1]} << 64);
-            std::size_t span = 1;
-            for (; 2 * span <= m_min; span *= 2) q &= q >> span;
-            if (span < m_min) q &= q >> (m_min - span);
-            starts &= static_cast<std::uint64_t>(q);
-        }
-        while (starts) {
-            const std::size_t from = w * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));
-            starts &= starts - 1;
-            const std::size_t to = endOf(from);
-            if (to == n) {
-                m_runStart = at + static_cast<std::int64_t>(from);
-                m_run.assign(reinterpret_cast<const char*>(bytes + from), n - from);
-                return;
-            }
-            if (to - from >= m_min) {
-                ++m_count;
-                found(at + static_cast<std::int64_t>(from),
-                      std::string_view(reinterpret_cast<const char*>(bytes + from), to - from));
-            }
-        }
-    }
-    // A run too short to count so far that reaches the piece's end may go on in the next one.
-    if (n > 0 && kPrintable[bytes[n - 1]]) {
-        std::size_t from = n - 1;
-        while (from > 0 && kPrintable[bytes[from - 1]]) --from;
-        m_runStart = at + static_cast<std::int64_t>(from);
-        m_run.assign(reinterpret_cast<const char*>(bytes + from), n - from);
-    }
-}
-
 void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Found& found) {
     // Characters are pairs from wherever a run starts; a pair that is not one ends the run, and the search
     // goes on from the pair's second byte.
-    auto isChar = [](std::uint8_t low, std::uint8_t high) { return high == 0 && kPrintable[low]; };
+    auto isChar = [](std::uint8_t low, std::uint8_t high) { return high == 0 && isPrintable(low); };
     std::size_t i = 0;
     if (m_pending >= 0 && n > 0) {
         const auto low = static_cast<std::uint8_t>(m_pending);

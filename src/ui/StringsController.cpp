@@ -12,8 +12,9 @@
 
 namespace zpeek {
 
-StringsController::StringsController(zPeek& viewer, frmEditor& window, FileHandles& files, StatusLine& status,
-                                     MessageBox& messages, std::function<std::optional<RangeSpan>()> range,
+StringsController::StringsController(zPeek& viewer, frmEditor& window, PosixFileTable& files,
+                                     StatusLine& status, MessageBox& messages,
+                                     std::function<std::optional<RangeSpan>()> range,
                                      std::function<std::string()> separator)
     : m_viewer(viewer),
       m_panel(window.strings()),
@@ -39,11 +40,19 @@ void StringsController::find() {
     const auto target = toolTarget(m_viewer, m_range(), m_separator());
     if (!target) return;
     m_task.stop();
+    // The finder's threads read through m_own, so they end before it is opened again.
+    m_finder.reset();
+    try {
+        m_own.close(1);
+        m_own.openSame(1, m_files, m_viewer.state().FileNo);
+    } catch (const std::exception&) {
+        return;
+    }
     const RangeSpan span = target->span;
     const QString heading = target->heading;
     m_utf16 = m_panel->utf16();
-    m_finder = std::make_unique<StringsFinder>(m_files, m_viewer.state().FileNo, span.start, span.length,
-                                               m_panel->minLength(), m_utf16);
+    m_finder =
+        std::make_unique<StringsFinder>(m_own, 1, span.start, span.length, m_panel->minLength(), m_utf16);
     m_runs.clear();
     m_panel->showRuns({});
     m_panel->showCount(heading + ": finding... (Esc stops)");

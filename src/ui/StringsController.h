@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ByteRange.h"
+#include "PosixFileTable.h"
 #include "RangeTask.h"
 #include "StringsPanel.h"
 
 namespace zpeek {
 
-class FileHandles;
 class MessageBox;
 class StatusLine;
 class StringsFinder;
@@ -26,7 +26,7 @@ class StringsController {
 public:
     static constexpr std::size_t kListed = 100000;
 
-    StringsController(zPeek& viewer, frmEditor& window, FileHandles& files, StatusLine& status,
+    StringsController(zPeek& viewer, frmEditor& window, PosixFileTable& files, StatusLine& status,
                       MessageBox& messages, std::function<std::optional<RangeSpan>()> range,
                       std::function<std::string()> separator);
     ~StringsController();
@@ -40,7 +40,8 @@ public:
 private:
     zPeek& m_viewer;
     StringsPanel* m_panel;
-    FileHandles& m_files;
+    PosixFileTable& m_files;
+    PosixFileTable m_own;  // the finder's own descriptor of the file on view, read from its threads
     StatusLine& m_status;
     MessageBox& m_messages;
     std::function<std::optional<RangeSpan>()> m_range;

@@ -173,8 +173,9 @@ std::vector<StringRun> asciiRuns(const std::string& bytes, std::size_t n) {
     return out;
 }
 
-std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, bool utf16) {
-    StringsFinder finder(files, 1, 0, length, n, utf16);
+std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, bool utf16,
+                             unsigned threads = 1) {
+    StringsFinder finder(files, 1, 0, length, n, utf16, threads);
     std::vector<StringRun> runs;
     while (!finder.step(std::chrono::steady_clock::time_point::max(),
                         [&](std::int64_t at, std::string_view text) {
@@ -186,8 +187,21 @@ std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, boo
 }
 
 TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
+    // The file is read and scanned in segments of 256 KiB, so runs are put across their edges.
+    constexpr std::size_t kSegment = 256 << 10;
     std::string acrossChunk = randomBytes((1 << 20) + 5000, 9);
     acrossChunk.replace((1 << 20) - 6, 12, "ACROSS-EDGE!");
+    std::string edges = randomBytes(5 * kSegment + 100, 10);
+    edges.replace(kSegment - 2, 4,
+                  "\x01"
+                  "ab"
+                  "\x01");  // too short, split by an edge
+    edges.replace(kSegment - 3, 6,
+                  "\x01"
+                  "abcd");                       // long enough only with both sides
+    edges.replace(2 * kSegment - 4, 4, "wxyz");  // ends right at an edge
+    edges[2 * kSegment] = '\x01';
+    edges.replace(5 * kSegment / 2, 2 * kSegment, std::string(2 * kSegment, 'L'));  // over a whole segment
     std::string longRuns = randomBytes(100000, 8);
     for (std::size_t at = 1000; at + 200 < longRuns.size(); at += 7919)
         longRuns.replace(at, 57 + at % 70, std::string(57 + at % 70, 'w'));
@@ -209,21 +223,57 @@ TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
          "abc\x01",
          4, false},
         {"tabs count, newlines end", "ab\tcd\nefgh", 4, false},
+        {"all printable", std::string(70000, 'p'), 4, false},
         {"text in random bytes", randomBytes(200000, 4), 4, false},
+        {"every printable byte", randomBytes(200000, 5), 1, false},
+        {"runs of two", randomBytes(200000, 6), 2, false},
         {"a run across a read chunk's edge", acrossChunk, 6, false},
+        {"runs across the segments' edges", edges, 4, false},
         {"a hole between", withHole, 4, true},
         {"long runs, a long minimum", longRuns, 60, false},
         {"long runs, more than a word's worth", longRuns, 65, false},
+        {"long runs, more than two words' worth", longRuns, 126, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemoryFiles files;
-        if (c.holes) files.holesFrom = 4096;
-        files.add("/f", c.bytes);
-        files.open(1, "/f");
-        EXPECT_EQ(found(files, static_cast<std::int64_t>(c.bytes.size()), c.n, false),
-                  asciiRuns(c.bytes, static_cast<std::size_t>(c.n)));
+        for (const unsigned threads : {0u, 1u, 2u}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            MemoryFiles files;
+            if (c.holes) files.holesFrom = 4096;
+            files.add("/f", c.bytes);
+            files.open(1, "/f");
+            EXPECT_EQ(found(files, static_cast<std::int64_t>(c.bytes.size()), c.n, false, threads),
+                      asciiRuns(c.bytes, static_cast<std::size_t>(c.n)));
+        }
     }
+}
+
+TEST(StringsFinder, AFailedReadIsThrownWhereTheScanGetsThere) {
+    const std::string bytes = randomBytes(2 << 20, 11);
+    for (const unsigned threads : {0u, 2u}) {
+        SCOPED_TRACE(threads);
+        MemoryFiles files;
+        files.add("/f", bytes);
+        files.open(1, "/f");
+        files.failReadsAfter = 3;
+        StringsFinder finder(files, 1, 0, static_cast<std::int64_t>(bytes.size()), 4, false, threads);
+        auto all = [&] {
+            while (!finder.step(std::chrono::steady_clock::time_point::max(),
+                                [](std::int64_t, std::string_view) {})) {
+            }
+        };
+        EXPECT_THROW(all(), ReadError);
+        EXPECT_LT(finder.done(), static_cast<std::int64_t>(bytes.size()));
+    }
+}
+
+TEST(StringsFinder, AFileShorterThanTheRangeIsAReadError) {
+    MemoryFiles files;
+    files.add("/f", "abcdefgh");
+    files.open(1, "/f");
+    StringsFinder finder(files, 1, 0, 100, 4, false, 1);
+    EXPECT_THROW(
+        finder.step(std::chrono::steady_clock::time_point::max(), [](std::int64_t, std::string_view) {}),
+        ReadError);
 }
 
 TEST(StringsFinder, Utf16LittleEndianRuns) {
