@@ -43,15 +43,12 @@ __attribute__((target("avx2"))) void masksAvx2(const std::uint8_t* bytes, std::s
     }
 }
 
-const bool kAvx512 = __builtin_cpu_supports("avx512bw");
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-
 // The masks of bytes[0, n): a bit a byte, none past n.
-void printableMasks(const std::uint8_t* bytes, std::size_t n, std::uint64_t* m) {
+void printableMasks(const std::uint8_t* bytes, std::size_t n, std::uint64_t* m, BitTools tools) {
     std::size_t whole = n / 64;
-    if (kAvx512)
+    if (tools == BitTools::Avx512)
         masksAvx512(bytes, whole, m);
-    else if (kAvx2)
+    else if (tools == BitTools::Avx2)
         masksAvx2(bytes, whole, m);
     else
         whole = 0;
@@ -212,17 +209,13 @@ std::size_t flattenPlain(const std::uint64_t* first, const std::uint64_t* last, 
     return flattenAll(first, last, words, minLength, out);
 }
 
-const bool kAvx2Bits = __builtin_cpu_supports("avx2");
-const bool kAvx512Bits = 1 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
-const bool kFast =
-    __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-
 // The runs of the masks m[1, words] (m[0] and m[words + 1] clear) into out's starts and ends; returns how
 // many. A run is told by the bit where it first reaches minLength and by its last bit; the runs are in
 // order, so the k-th of each belong together. Each step is a pass over all the words, several words an
 // instruction.
-std::size_t runsOf(const std::uint64_t* m, std::size_t words, std::size_t minLength, PrintableRuns& out) {
+std::size_t runsOf(const std::uint64_t* m, std::size_t words, std::size_t minLength, PrintableRuns& out,
+                   BitTools tools) {
+    const bool avx2 = tools != BitTools::Plain;
     std::uint64_t* reached = out.reached.data();
     std::uint64_t* other = out.other.data();
     std::copy(m, m + words + 2, reached);
@@ -230,16 +223,16 @@ std::size_t runsOf(const std::uint64_t* m, std::size_t words, std::size_t minLen
     // Each pass widens the window where all bits are set by up to the width it has already.
     for (std::size_t span = 1; span < minLength;) {
         const auto shift = static_cast<unsigned>(std::min({span, minLength - span, std::size_t{63}}));
-        (kAvx2Bits ? widenAvx2 : widen)(reached, other, words, shift);
+        (avx2 ? widenAvx2 : widen)(reached, other, words, shift);
         std::swap(reached, other);
         span += shift;
     }
     std::uint64_t* first = other;
     std::uint64_t* last = out.last.data();
-    (kAvx2Bits ? edgesAvx2 : edges)(m, reached, first, last, 1, words);
-    return (kAvx512Bits ? flattenAvx512
-            : kFast     ? flattenFast
-                        : flattenPlain)(first, last, words, minLength, out);
+    (avx2 ? edgesAvx2 : edges)(m, reached, first, last, 1, words);
+    return (tools == BitTools::Avx512 ? flattenAvx512
+            : avx2                    ? flattenFast
+                                      : flattenPlain)(first, last, words, minLength, out);
 }
 
 }  // namespace
@@ -248,7 +241,24 @@ bool isPrintable(std::uint8_t c) {
     return kPrintable[c];
 }
 
-void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t minLength, PrintableRuns& out) {
+bool hasBitTools(BitTools tools) {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+    return tools == BitTools::Plain || (tools == BitTools::Avx2 && avx2) ||
+           (tools == BitTools::Avx512 && avx512);
+}
+
+BitTools bestBitTools() {
+    return hasBitTools(BitTools::Avx512) ? BitTools::Avx512
+           : hasBitTools(BitTools::Avx2) ? BitTools::Avx2
+                                         : BitTools::Plain;
+}
+
+void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t minLength, PrintableRuns& out,
+                       BitTools tools) {
+    if (!hasBitTools(tools)) tools = BitTools::Plain;
     out.count = 0;
     minLength = std::max<std::size_t>(1, minLength);
     const std::size_t words = (n + 63) / 64;
@@ -256,7 +266,7 @@ void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t min
     for (auto* v : {&out.masks, &out.reached, &out.other, &out.last})
         if (v->size() < words + 2) v->resize(words + 2);
     std::uint64_t* m = out.masks.data();
-    printableMasks(bytes, n, m + 1);
+    printableMasks(bytes, n, m + 1, tools);
     m[0] = m[words + 1] = 0;
     // The printable bytes at either edge; a bit past n is never set, so the last word's zeros there are
     // not taken for the end of the tail.
@@ -282,7 +292,7 @@ void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t min
         m[1 + w] &= w == out.tail / 64 ? (std::uint64_t{1} << (out.tail % 64)) - 1 : 0;
     const std::size_t most = n / (minLength + 1) + 1 + kSpare;
     if (out.starts.size() < most) out.starts.resize(most), out.ends.resize(most);
-    out.count = runsOf(m, words, minLength, out);
+    out.count = runsOf(m, words, minLength, out, tools);
 }
 
 }  // namespace zpeek

@@ -19,8 +19,15 @@ struct PrintableRuns {
     std::vector<std::uint64_t> masks, reached, other, last;  // scratch: a bit a byte
 };
 
+// Which instructions find the runs: all give the same runs.
+enum class BitTools { Plain, Avx2, Avx512 };
+// Whether this machine has them, and the fastest it has.
+bool hasBitTools(BitTools tools);
+BitTools bestBitTools();
+
 // Finds the runs of bytes[0, n) (n < 4 GiB) into out, keeping only inner runs of at least minLength.
-void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t minLength, PrintableRuns& out);
+void findPrintableRuns(const std::uint8_t* bytes, std::size_t n, std::size_t minLength, PrintableRuns& out,
+                       BitTools tools = bestBitTools());
 
 // Whether GNU strings counts c as printable.
 bool isPrintable(std::uint8_t c);

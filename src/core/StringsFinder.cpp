@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "StringsLines.h"
 
 namespace zpeek {
 namespace {
@@ -12,13 +15,14 @@ constexpr std::size_t kSlack = 16;
 }  // namespace
 
 StringsFinder::StringsFinder(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
-                             int minLength, bool utf16, unsigned threads)
+                             int minLength, bool utf16, unsigned threads, Output output)
     : m_files(files),
       m_no(no),
       m_offset(std::max<std::int64_t>(0, offset)),
       m_end(m_offset + std::max<std::int64_t>(0, length)),
       m_min(static_cast<std::size_t>(std::max(1, minLength))),
       m_utf16(utf16),
+      m_output(output),
       m_cursor(m_offset) {
     // Enough segments that the threads can run ahead while the caller takes the runs of one.
     m_segments.resize(4 * threads + 4);
@@ -90,7 +94,7 @@ void StringsFinder::plan(Segment& s) {
 
 void StringsFinder::fill(Segment& s, Scratch& scratch) {
     const auto n = static_cast<std::size_t>(s.n);
-    // Room past the bytes for the copies of whole 16-byte blocks that pack makes.
+    // Room past the bytes for the copies of whole 16-byte blocks that keep makes.
     if (scratch.bytes.size() < n + kSlack) scratch.bytes.resize(n + kSlack);
     for (std::size_t got = 0; got < n;) {
         const std::size_t more = readOrSay(m_files, m_no, s.at + static_cast<std::int64_t>(got),
@@ -104,10 +108,10 @@ void StringsFinder::fill(Segment& s, Scratch& scratch) {
         return;
     }
     findPrintableRuns(scratch.bytes.data(), n, m_min, scratch.runs);
-    pack(s, scratch);
+    keep(s, scratch);
 }
 
-void StringsFinder::pack(Segment& s, const Scratch& scratch) {
+void StringsFinder::keep(Segment& s, const Scratch& scratch) const {
     const PrintableRuns& r = scratch.runs;
     const auto n = static_cast<std::size_t>(s.n);
     const char* bytes = reinterpret_cast<const char*>(scratch.bytes.data());
@@ -116,6 +120,13 @@ void StringsFinder::pack(Segment& s, const Scratch& scratch) {
     s.tail = s.whole ? 0 : n - r.tail;
     s.count = r.count;
     std::size_t need = s.head + s.tail;
+    if (m_output == Output::Lines) {
+        if (s.text.size() < need) s.text.resize(need);
+        std::memcpy(s.text.data(), bytes, s.head);
+        std::memcpy(s.text.data() + s.head, bytes + r.tail, s.tail);
+        s.linesUsed = appendStringsLines(s.lines, 0, s.at, bytes, r.starts.data(), r.ends.data(), r.count);
+        return;
+    }
     for (std::size_t i = 0; i < r.count; ++i) need += r.ends[i] - r.starts[i];
     if (s.text.size() < need + kSlack) s.text.resize(need + kSlack);
     if (s.starts.size() < r.count) s.starts.resize(r.count), s.ends.resize(r.count);
@@ -133,6 +144,15 @@ void StringsFinder::pack(Segment& s, const Scratch& scratch) {
 }
 
 bool StringsFinder::step(std::chrono::steady_clock::time_point deadline, const Found& found) {
+    if (m_output == Output::Lines) throw std::logic_error("the finder was made for lines");
+    return run(deadline, {&found, nullptr});
+}
+
+bool StringsFinder::stepLines(std::chrono::steady_clock::time_point deadline, const Lines& lines) {
+    return run(deadline, {nullptr, &lines});
+}
+
+bool StringsFinder::run(std::chrono::steady_clock::time_point deadline, const Sink& sink) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_cursor >= m_end && m_handed == m_planned) break;
@@ -152,7 +172,7 @@ bool StringsFinder::step(std::chrono::steady_clock::time_point deadline, const F
         } else {
             lock.unlock();
             if (next.error) std::rethrow_exception(next.error);
-            take(next, found);
+            take(next, sink);
             m_walked += next.n;
             lock.lock();
             next.ready = false;
@@ -162,20 +182,20 @@ bool StringsFinder::step(std::chrono::steady_clock::time_point deadline, const F
         if (std::chrono::steady_clock::now() >= deadline) return false;
     }
     m_pending = -1;
-    endRun(found);
+    endRun(sink);
     return true;
 }
 
-void StringsFinder::take(const Segment& s, const Found& found) {
+void StringsFinder::take(const Segment& s, const Sink& sink) {
     if (s.hole) {
         // Zeros end any run, and hold none.
         m_pending = -1;
-        endRun(found);
+        endRun(sink);
         return;
     }
     const char* text = s.text.data();
     if (m_utf16) {
-        scanUtf16(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(s.n), s.at, found);
+        scanUtf16(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(s.n), s.at, sink);
         return;
     }
     if (s.head > 0) {
@@ -183,12 +203,16 @@ void StringsFinder::take(const Segment& s, const Found& found) {
         m_run.append(text, s.head);
     }
     if (s.whole) return;
-    endRun(found);
-    std::size_t from = s.head + s.tail;
-    for (std::size_t i = 0; i < s.count; ++i) {
-        ++m_count;
-        found(s.at + s.starts[i], std::string_view(text + from, s.ends[i] - from));
-        from = s.ends[i];
+    endRun(sink);
+    if (m_output == Output::Lines) {
+        m_count += static_cast<std::int64_t>(s.count);
+        if (s.linesUsed > 0) (*sink.lines)(std::string_view(s.lines.data(), s.linesUsed));
+    } else {
+        std::size_t from = s.head + s.tail;
+        for (std::size_t i = 0; i < s.count; ++i) {
+            handOver(sink, s.at + s.starts[i], std::string_view(text + from, s.ends[i] - from));
+            from = s.ends[i];
+        }
     }
     if (s.tail > 0) {
         m_runStart = s.at + s.n - static_cast<std::int64_t>(s.tail);
@@ -196,15 +220,23 @@ void StringsFinder::take(const Segment& s, const Found& found) {
     }
 }
 
-void StringsFinder::endRun(const Found& found) {
-    if (m_run.size() >= m_min) {
-        ++m_count;
-        found(m_runStart, m_run);
-    }
+void StringsFinder::endRun(const Sink& sink) {
+    if (m_run.size() >= m_min) handOver(sink, m_runStart, m_run);
     m_run.clear();
 }
 
-void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Found& found) {
+void StringsFinder::handOver(const Sink& sink, std::int64_t offset, std::string_view text) {
+    ++m_count;
+    if (sink.found) {
+        (*sink.found)(offset, text);
+        return;
+    }
+    m_line.clear();
+    appendStringsLine(m_line, offset, text);
+    (*sink.lines)(m_line);
+}
+
+void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Sink& sink) {
     // Characters are pairs from wherever a run starts; a pair that is not one ends the run, and the search
     // goes on from the pair's second byte.
     auto isChar = [](std::uint8_t low, std::uint8_t high) { return high == 0 && isPrintable(low); };
@@ -217,7 +249,7 @@ void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int
             m_run += static_cast<char>(low);
             i = 1;
         } else {
-            endRun(found);
+            endRun(sink);
         }
     }
     while (i < n) {
@@ -230,7 +262,7 @@ void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int
             m_run += static_cast<char>(bytes[i]);
             i += 2;
         } else {
-            endRun(found);
+            endRun(sink);
             ++i;
         }
     }

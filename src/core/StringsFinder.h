@@ -25,10 +25,14 @@ class StringsFinder {
 public:
     // Each run found: its 0-based offset in the file and its characters (for UTF-16LE, their low bytes).
     using Found = std::function<void(std::int64_t offset, std::string_view text)>;
+    // Whole lines of runs, as GNU strings -t d prints them (see StringsLines.h).
+    using Lines = std::function<void(std::string_view lines)>;
+    // What the threads make of the runs: runs for step, or lines for stepLines, formatted on the threads.
+    enum class Output { Runs, Lines };
 
     // files and no must stay for this work alone while it runs (another open of the same file will do).
     StringsFinder(FileHandles& files, int no, std::int64_t offset, std::int64_t length, int minLength,
-                  bool utf16 = false, unsigned threads = 1);
+                  bool utf16 = false, unsigned threads = 1, Output output = Output::Runs);
     // Stops the threads and waits for them.
     ~StringsFinder();
     StringsFinder(const StringsFinder&) = delete;
@@ -38,6 +42,10 @@ public:
     // returns whether the range is done. A read that fails, or a file that ends before the range does,
     // throws ReadError when the scan gets there.
     bool step(std::chrono::steady_clock::time_point deadline, const Found& found);
+    // As step, with the runs handed over as lines, in blocks; for a finder made for Lines, formatted
+    // ahead on the threads. A finder is stepped one way only, and step throws std::logic_error for one
+    // made for Lines.
+    bool stepLines(std::chrono::steady_clock::time_point deadline, const Lines& lines);
     // Bytes handed over so far, and in all.
     std::int64_t done() const { return m_walked; }
     std::int64_t length() const { return m_end - m_offset; }
@@ -56,6 +64,14 @@ private:
         std::size_t head = 0, tail = 0, count = 0;
         bool whole = false;
         std::vector<std::uint32_t> starts, ends;
+        // Made for Lines: the lines of the runs between, not the runs.
+        std::vector<char> lines;
+        std::size_t linesUsed = 0;
+    };
+    // Where the runs go: to found, or as lines to lines.
+    struct Sink {
+        const Found* found = nullptr;
+        const Lines* lines = nullptr;
     };
     // A worker's own buffer, read into and scanned while it stays in the core's cache.
     struct Scratch {
@@ -71,16 +87,20 @@ private:
     void work(std::unique_lock<std::mutex>& lock, Segment& s, Scratch& scratch);
     void plan(Segment& s);
     void fill(Segment& s, Scratch& scratch);
-    static void pack(Segment& s, const Scratch& scratch);
-    void take(const Segment& s, const Found& found);
-    void scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Found& found);
-    void endRun(const Found& found);
+    // Keeps of the scratch what take needs: the edges' text, then the runs' text or their lines.
+    void keep(Segment& s, const Scratch& scratch) const;
+    bool run(std::chrono::steady_clock::time_point deadline, const Sink& sink);
+    void take(const Segment& s, const Sink& sink);
+    void scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Sink& sink);
+    void endRun(const Sink& sink);
+    void handOver(const Sink& sink, std::int64_t offset, std::string_view text);
 
     FileHandles& m_files;
     int m_no;
     std::int64_t m_offset, m_end;
     std::size_t m_min;
     bool m_utf16;
+    Output m_output;
 
     // Shared with the threads, under m_mutex: the segments in a ring, where the next one starts, how many
     // have been planned and handed over.
@@ -97,7 +117,8 @@ private:
     // The caller's side.
     Scratch m_scratch;
     std::int64_t m_walked = 0, m_count = 0;
-    std::string m_run;  // the run that reaches the end of the bytes handed over so far
+    std::string m_run;   // the run that reaches the end of the bytes handed over so far
+    std::string m_line;  // a line made by the caller
     std::int64_t m_runStart = 0;
     int m_pending = -1;  // UTF-16LE: a low byte whose high byte is in the next segment
 };

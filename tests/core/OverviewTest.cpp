@@ -4,14 +4,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "MemoryFiles.h"
 #include "OverviewMap.h"
+#include "PrintableRuns.h"
 #include "RangeStats.h"
 #include "StringsFinder.h"
+#include "StringsLines.h"
 
 namespace zpeek::test {
 namespace {
@@ -244,6 +247,89 @@ TEST(StringsFinder, AsciiRunsAsGnuStringsFindsThem) {
             EXPECT_EQ(found(files, static_cast<std::int64_t>(c.bytes.size()), c.n, false, threads),
                       asciiRuns(c.bytes, static_cast<std::size_t>(c.n)));
         }
+    }
+}
+
+TEST(PrintableRuns, EveryInstructionSetFindsTheSameRunsAndEdges) {
+    std::string mixed = randomBytes(100000, 12);
+    for (std::size_t at = 500; at + 300 < mixed.size(); at += 4999)
+        mixed.replace(at, 1 + at % 250, std::string(1 + at % 250, 'm'));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } inputs[] = {
+        {"random", randomBytes(70001, 13)},
+        {"runs of every length", mixed},
+        {"printable at both edges", "edge" + randomBytes(5000, 14) + "tail"},
+        {"all printable", std::string(1000, 'x')},
+        {"none printable", std::string(1000, '\x01')},
+        {"shorter than a word",
+         "ab\x01"
+         "cdefg\x01"
+         "hi"},
+    };
+    for (const auto& in : inputs) {
+        for (const std::size_t n : {1, 2, 4, 7, 33, 64, 65, 130}) {
+            // The runs wholly between the edges, the plain way.
+            const auto& b = in.bytes;
+            std::size_t head = 0, tail = b.size();
+            while (head < b.size() && isPrintable(static_cast<std::uint8_t>(b[head]))) ++head;
+            while (tail > head && isPrintable(static_cast<std::uint8_t>(b[tail - 1]))) --tail;
+            std::vector<std::pair<std::size_t, std::size_t>> want;
+            for (const StringRun& r : asciiRuns(b.substr(0, tail), n))
+                if (static_cast<std::size_t>(r.offset) >= head && head < b.size())
+                    want.emplace_back(r.offset, r.offset + r.text.size());
+            // The tools read 16 bytes past the end at most; give them room, as the finder does.
+            std::vector<std::uint8_t> bytes(b.begin(), b.end());
+            bytes.resize(b.size() + 16);
+            for (const BitTools tools : {BitTools::Plain, BitTools::Avx2, BitTools::Avx512}) {
+                if (!hasBitTools(tools)) continue;
+                SCOPED_TRACE(std::string(in.name) + ", n " + std::to_string(n) + ", tools " +
+                             std::to_string(static_cast<int>(tools)));
+                PrintableRuns out;
+                findPrintableRuns(bytes.data(), b.size(), n, out, tools);
+                EXPECT_EQ(out.head, head);
+                EXPECT_EQ(out.tail, head == b.size() ? b.size() : tail);
+                std::vector<std::pair<std::size_t, std::size_t>> got;
+                for (std::size_t i = 0; i < out.count; ++i) got.emplace_back(out.starts[i], out.ends[i]);
+                EXPECT_EQ(got, want);
+            }
+        }
+    }
+}
+
+TEST(StringsLines, AsGnuStringsPrintsThem) {
+    const std::int64_t offsets[] = {0,
+                                    9,
+                                    10,
+                                    999999,
+                                    1000000,
+                                    9999999,
+                                    10000000,
+                                    10009999,
+                                    99999999,
+                                    100000000,
+                                    123456789,
+                                    4294967295,
+                                    99999999999,
+                                    999999999999,
+                                    1000000000000,
+                                    9999999999999999,
+                                    10000000000000000,
+                                    INT64_MAX};
+    for (const std::int64_t offset : offsets) {
+        SCOPED_TRACE(offset);
+        char want[64];
+        std::snprintf(want, sizeof want, "%7lld run\n", static_cast<long long>(offset));
+        std::string one;
+        appendStringsLine(one, offset, "run");
+        EXPECT_EQ(one, want);
+        // Many lines at once, from runs of bytes at offsets from a base.
+        const std::string bytes = "xxrunyy" + std::string(16, '\0');
+        const std::uint32_t starts[] = {2, 2}, ends[] = {5, 5};
+        std::vector<char> out;
+        const std::size_t used = appendStringsLines(out, 0, offset - 2, bytes.data(), starts, ends, 2);
+        EXPECT_EQ(std::string(out.data(), used), std::string(want) + want);
     }
 }
 
