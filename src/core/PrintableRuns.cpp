@@ -184,8 +184,9 @@ ZPEEK_AVX512_BITS std::size_t flattenAvx512(const std::uint64_t* first, const st
     const __m512i indices = _mm512_load_si512(kIndices.data());
     std::size_t starts = 0, ends = 0;
     const auto back = static_cast<std::uint32_t>(minLength - 1);
+    const bool sparse = minLength > 6;  // as in flattenAll
     for (std::size_t w = 1; w <= words; ++w) {
-        if ((first[w] | last[w]) == 0) continue;
+        if (sparse && (first[w] | last[w]) == 0) continue;
         const auto base = static_cast<std::uint32_t>((w - 1) * 64);
         putAvx512(out.starts.data(), starts, first[w], base - back, indices);
         putAvx512(out.ends.data(), ends, last[w], base + 1, indices);
