@@ -104,7 +104,8 @@ void StringsFinder::fill(Segment& s, Scratch& scratch) {
         got += more;
     }
     if (m_utf16) {
-        s.text.assign(scratch.bytes.begin(), scratch.bytes.begin() + s.n);
+        if (s.text.size() < n) s.text.resize(n);
+        std::memcpy(s.text.data(), scratch.bytes.data(), n);
         return;
     }
     findPrintableRuns(scratch.bytes.data(), n, m_min, scratch.runs);
@@ -179,10 +180,14 @@ bool StringsFinder::run(std::chrono::steady_clock::time_point deadline, const Si
             ++m_handed;
             if (m_idle > 0) m_changed.notify_all();
         }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            flushLines(sink);
+            return false;
+        }
     }
     m_pending = -1;
     endRun(sink);
+    flushLines(sink);
     return true;
 }
 
@@ -206,6 +211,7 @@ void StringsFinder::take(const Segment& s, const Sink& sink) {
     endRun(sink);
     if (m_output == Output::Lines) {
         m_count += static_cast<std::int64_t>(s.count);
+        flushLines(sink);
         if (s.linesUsed > 0) (*sink.lines)(std::string_view(s.lines.data(), s.linesUsed));
     } else {
         std::size_t from = s.head + s.tail;
@@ -231,9 +237,15 @@ void StringsFinder::handOver(const Sink& sink, std::int64_t offset, std::string_
         (*sink.found)(offset, text);
         return;
     }
-    m_line.clear();
-    appendStringsLine(m_line, offset, text);
-    (*sink.lines)(m_line);
+    // Lines made here (runs across segments, UTF-16LE runs) are handed over together, in order.
+    appendStringsLine(m_lines, offset, text);
+    if (m_lines.size() >= (64 << 10)) flushLines(sink);
+}
+
+void StringsFinder::flushLines(const Sink& sink) {
+    if (!sink.lines || m_lines.empty()) return;
+    (*sink.lines)(m_lines);
+    m_lines.clear();
 }
 
 void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Sink& sink) {

@@ -94,6 +94,7 @@ private:
     void scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Sink& sink);
     void endRun(const Sink& sink);
     void handOver(const Sink& sink, std::int64_t offset, std::string_view text);
+    void flushLines(const Sink& sink);
 
     FileHandles& m_files;
     int m_no;
@@ -117,8 +118,8 @@ private:
     // The caller's side.
     Scratch m_scratch;
     std::int64_t m_walked = 0, m_count = 0;
-    std::string m_run;   // the run that reaches the end of the bytes handed over so far
-    std::string m_line;  // a line made by the caller
+    std::string m_run;    // the run that reaches the end of the bytes handed over so far
+    std::string m_lines;  // lines made by the caller, not yet handed over
     std::int64_t m_runStart = 0;
     int m_pending = -1;  // UTF-16LE: a low byte whose high byte is in the next segment
 };
