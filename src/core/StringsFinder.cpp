@@ -12,6 +12,12 @@ namespace {
 constexpr std::int64_t kSegment = 256 << 10;
 constexpr std::size_t kSlack = 16;
 
+// Makes v at least n long, with room to spare, so that buffers reused for segments of a varying need are
+// seldom grown (and filled) again.
+void grow(std::vector<char>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n + n / 2);
+}
+
 }  // namespace
 
 StringsFinder::StringsFinder(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
@@ -81,15 +87,24 @@ void StringsFinder::work() {
 }
 
 void StringsFinder::plan(Segment& s) {
-    // Segments follow the file's holes, so that a hole of any size is one segment and costs no reads.
+    // Segments follow the file's holes, so that a hole of any size is one segment and costs no reads; the
+    // file is asked where its data lies only when a stretch of data known so far is used up.
     s.at = m_cursor;
-    const FileHandles::Extent x = m_files.dataExtent(m_no, m_cursor);
-    s.hole = x.dataFrom > m_cursor;
-    s.n = s.hole ? std::min(m_end, x.dataFrom) - m_cursor
-                 : std::clamp<std::int64_t>(std::min(m_end, x.dataTo) - m_cursor, 1, kSegment);
+    if (m_cursor >= m_dataTo) {
+        const FileHandles::Extent x = m_files.dataExtent(m_no, m_cursor);
+        if (x.dataFrom > m_cursor) {
+            s.hole = true;
+            s.n = std::min(m_end, x.dataFrom) - m_cursor;
+            m_cursor += s.n;
+            if (m_files.length(m_no) < m_cursor)
+                throw ReadError("the file ends before the range does", m_files.length(m_no));
+            return;
+        }
+        m_dataTo = std::max(x.dataTo, m_cursor + 1);
+    }
+    s.hole = false;
+    s.n = std::min({m_end, m_dataTo, m_cursor + kSegment}) - m_cursor;
     m_cursor += s.n;
-    if (s.hole && m_files.length(m_no) < m_cursor)
-        throw ReadError("the file ends before the range does", m_files.length(m_no));
 }
 
 void StringsFinder::fill(Segment& s, Scratch& scratch) {
@@ -104,7 +119,7 @@ void StringsFinder::fill(Segment& s, Scratch& scratch) {
         got += more;
     }
     if (m_utf16) {
-        if (s.text.size() < n) s.text.resize(n);
+        grow(s.text, n);
         std::memcpy(s.text.data(), scratch.bytes.data(), n);
         return;
     }
@@ -122,14 +137,14 @@ void StringsFinder::keep(Segment& s, const Scratch& scratch) const {
     s.count = r.count;
     std::size_t need = s.head + s.tail;
     if (m_output == Output::Lines) {
-        if (s.text.size() < need) s.text.resize(need);
+        grow(s.text, need);
         std::memcpy(s.text.data(), bytes, s.head);
         std::memcpy(s.text.data() + s.head, bytes + r.tail, s.tail);
         s.linesUsed = appendStringsLines(s.lines, 0, s.at, bytes, r.starts.data(), r.ends.data(), r.count);
         return;
     }
     for (std::size_t i = 0; i < r.count; ++i) need += r.ends[i] - r.starts[i];
-    if (s.text.size() < need + kSlack) s.text.resize(need + kSlack);
+    grow(s.text, need + kSlack);
     if (s.starts.size() < r.count) s.starts.resize(r.count), s.ends.resize(r.count);
     char* to = s.text.data();
     std::memcpy(to, bytes, s.head);

@@ -109,6 +109,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Segment> m_segments;
     std::int64_t m_cursor;
+    std::int64_t m_dataTo = 0;  // where the stretch of data known to hold m_cursor ends
     std::size_t m_planned = 0, m_handed = 0;
     bool m_stopping = false;
     unsigned m_idle = 0;         // threads waiting for a segment to claim

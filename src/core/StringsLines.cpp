@@ -91,7 +91,8 @@ std::size_t appendStringsLines(std::vector<char>& out, std::size_t used, std::in
     }();
     std::size_t need = used + count * kOverhead;
     for (std::size_t i = 0; i < count; ++i) need += ends[i] - starts[i];
-    if (out.size() < need) out.resize(need);
+    // With room to spare, so that a buffer reused for many segments is seldom grown (and filled) again.
+    if (out.size() < need) out.resize(need + need / 2);
     char* p = out.data() + used;
     std::uint64_t high = ~std::uint64_t{0}, highText = 0;
     int highDigits = 0;
