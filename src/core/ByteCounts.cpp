@@ -7,21 +7,18 @@
 namespace zpeek {
 
 void ByteCounts::add(const std::uint8_t* bytes, std::size_t n) {
-    // Eight tables, so that runs of one value do not wait on one counter; folded in at the end.
+    // Four tables, so that runs of one value do not wait on one counter; folded in at the end.
     while (n > 0) {
         const std::size_t part = n < (std::size_t{1} << 30) ? n : std::size_t{1} << 30;
-        std::uint32_t t[8][256] = {};
+        std::uint32_t t[4][256] = {};
         std::size_t i = 0;
         for (; i + 8 <= part; i += 8) {
-            std::uint64_t v;
-            std::memcpy(&v, bytes + i, 8);
-            ++t[0][v & 255], ++t[1][(v >> 8) & 255], ++t[2][(v >> 16) & 255], ++t[3][(v >> 24) & 255];
-            ++t[4][(v >> 32) & 255], ++t[5][(v >> 40) & 255], ++t[6][(v >> 48) & 255], ++t[7][v >> 56];
+            ++t[0][bytes[i]], ++t[1][bytes[i + 1]], ++t[2][bytes[i + 2]], ++t[3][bytes[i + 3]];
+            ++t[0][bytes[i + 4]], ++t[1][bytes[i + 5]], ++t[2][bytes[i + 6]], ++t[3][bytes[i + 7]];
         }
         for (; i < part; ++i) ++t[0][bytes[i]];
         for (std::size_t b = 0; b < 256; ++b)
-            m_counts[b] +=
-                std::uint64_t{t[0][b]} + t[1][b] + t[2][b] + t[3][b] + t[4][b] + t[5][b] + t[6][b] + t[7][b];
+            m_counts[b] += std::uint64_t{t[0][b]} + t[1][b] + t[2][b] + t[3][b];
         bytes += part;
         n -= part;
     }
