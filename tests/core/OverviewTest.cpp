@@ -372,5 +372,46 @@ TEST(StringsFinder, Utf16LittleEndianRuns) {
     EXPECT_EQ(found(files, static_cast<std::int64_t>(bytes.size()), 4, true), want);
 }
 
+TEST(StringsFinder, Utf16RunsAcrossTheSegmentsEdges) {
+    // The plain rule: pairs from wherever a run starts; a pair that is not a character ends the run, and
+    // the search goes on from its second byte.
+    auto utf16Runs = [](const std::string& b, std::size_t n) {
+        auto isChar = [&](std::size_t i) {
+            return b[i + 1] == 0 && isPrintable(static_cast<std::uint8_t>(b[i]));
+        };
+        std::vector<StringRun> out;
+        for (std::size_t i = 0; i + 1 < b.size();) {
+            if (!isChar(i)) {
+                ++i;
+                continue;
+            }
+            StringRun run{static_cast<std::int64_t>(i), ""};
+            for (; i + 1 < b.size() && isChar(i); i += 2) run.text += b[i];
+            if (run.text.size() >= n) out.push_back(run);
+            ++i;
+        }
+        return out;
+    };
+    constexpr std::size_t kSegment = 256 << 10;
+    std::string bytes = randomBytes(3 * kSegment + 11, 15);
+    auto wide = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += std::string{c, '\0'};
+        return out;
+    };
+    bytes.replace(kSegment - 7, 16, wide("edgeWISE"));      // a pair split by the edge
+    bytes.replace(2 * kSegment - 8, 16, wide("evenEDGE"));  // pairs meeting the edge
+    bytes.replace(3 * kSegment - 3, 14, wide("tail end"));
+    MemoryFiles files;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    const std::vector<StringRun> want = utf16Runs(bytes, 4);
+    EXPECT_GE(want.size(), 3u);
+    for (const unsigned threads : {0u, 1u, 2u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(found(files, static_cast<std::int64_t>(bytes.size()), 4, true, threads), want);
+    }
+}
+
 }  // namespace
 }  // namespace zpeek::test
