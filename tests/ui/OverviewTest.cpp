@@ -90,6 +90,23 @@ TEST_F(Overview, StringsAreListedFilteredAndPicked) {
     EXPECT_EQ(app->viewer().offsetOf(0), 5000);
 }
 
+// Strings asked for another file while those of the last may still be found: the list is the new file's
+// alone, whether or not the first search had ended.
+TEST_F(Overview, StringsOfAnotherFileAreFoundAfresh) {
+    app->fileCommands().openPath(makeFile("big", randomBytes(8 << 20)));
+    action("mnuStrings")->trigger();
+    std::string bytes(3000, '\x01');
+    bytes.replace(10, 6, "second");
+    app->fileCommands().openPath(makeFile("small", bytes));
+    action("mnuStrings")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->strings().task().running(); }));
+    StringsPanel* panel = app->window().strings();
+    ASSERT_EQ(panel->listed(), 1);
+    EXPECT_TRUE(panel->count().endsWith("1 string")) << panel->count().toStdString();
+    panel->pick(0);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(10, 6)));
+}
+
 // Ctrl+B marks the selection with a name; F2 and Shift+F2 go round the marks; they are kept for the
 // file across a restart, and those a shorter file no longer holds go with a notice; the list exports as
 // CSV; a Find all list is marked whole.
