@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "RangeReader.h"
+#include "RangeStats.h"
 
 namespace zpeek {
 
@@ -24,19 +24,8 @@ OverviewMap::~OverviewMap() {
 void OverviewMap::work(FileHandles& files, int no) {
     for (std::size_t i; !m_work.stopping() && (i = m_next.fetch_add(1)) < m_slices.size();) {
         Slice& s = m_slices[i];
-        RangeReader reader(files, no, s.offset, s.length, 256 << 10);
         ByteCounts counts;
-        bool allHole = true;
-        while (!reader.done() && !m_work.stopping()) {
-            const RangeReader::Piece piece = reader.next();
-            if (piece.bytes) {
-                counts.add(piece.bytes, static_cast<std::size_t>(piece.n));
-                allHole = false;
-            } else {
-                counts.addZeros(piece.n);
-            }
-            m_work.addDone(piece.n);
-        }
+        const bool allHole = !countRange(files, no, s.offset, s.length, counts, m_work);
         if (m_work.stopping()) return;
         s.entropy = counts.entropy();
         s.kind = classify(counts, allHole);

@@ -10,6 +10,12 @@
 
 namespace zpeek {
 
+// Counts bytes [offset, offset + length) of an open file into counts, a read at a time, holes as zeros
+// without reading them; ends early when work is stopping, and adds to work's progress. Returns whether any
+// of the bytes were data rather than hole. A read that fails throws ReadError.
+bool countRange(FileHandles& files, int no, std::int64_t offset, std::int64_t length, ByteCounts& counts,
+                BackgroundWork& work);
+
 // The byte statistics of bytes [offset, offset + length) of an open file: how many of each value, worked
 // out on threads of their own, a piece at a time in turn. Holes are counted as zeros without being read.
 class RangeStats {

@@ -131,9 +131,8 @@ void StringsFinder::keep(Segment& s, const Scratch& scratch) const {
     const PrintableRuns& r = scratch.runs;
     const auto n = static_cast<std::size_t>(s.n);
     const char* bytes = reinterpret_cast<const char*>(scratch.bytes.data());
-    s.whole = r.head == n;
     s.head = r.head;
-    s.tail = s.whole ? 0 : n - r.tail;
+    s.tail = s.head == n ? 0 : n - r.tail;
     s.count = r.count;
     std::size_t need = s.head + s.tail;
     if (m_output == Output::Lines) {
@@ -222,7 +221,7 @@ void StringsFinder::take(const Segment& s, const Sink& sink) {
         if (m_run.empty()) m_runStart = s.at;
         m_run.append(text, s.head);
     }
-    if (s.whole) return;
+    if (s.head == static_cast<std::size_t>(s.n)) return;
     endRun(sink);
     if (m_output == Output::Lines) {
         m_count += static_cast<std::int64_t>(s.count);

@@ -57,12 +57,11 @@ private:
         std::int64_t at = 0, n = 0;
         bool hole = false, ready = false;
         std::exception_ptr error;
-        // What is kept of the bytes. ASCII: the printable bytes at the start (head of them; all n when
-        // whole) and at the end (tail), then the text of each run between, packed one after another: run
+        // What is kept of the bytes. ASCII: the printable bytes at the start (head of them; n when all
+        // are) and at the end (tail), then the text of each run between, packed one after another: run
         // i is at offset at + starts[i], its text up to ends[i]. UTF-16LE: the bytes as they are.
         std::vector<char> text;
         std::size_t head = 0, tail = 0, count = 0;
-        bool whole = false;
         std::vector<std::uint32_t> starts, ends;
         // Made for Lines: the lines of the runs between, not the runs.
         std::vector<char> lines;

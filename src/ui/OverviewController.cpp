@@ -73,12 +73,7 @@ void OverviewController::restart() {
     const auto length = lengthOnView(m_viewer);
     m_panel->strip()->setSlices({}, 0);
     if (!length) return;
-    try {
-        m_own.close(1);
-        m_own.openSame(1, m_files, m_viewer.state().FileNo);
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!openOwn(m_own, m_files, m_viewer)) return;
     m_length = *length;
     // A slice a pixel row of the strip as it is now.
     m_map = std::make_unique<OverviewMap>(m_own, 1, m_length, std::max(100, m_panel->strip()->height()));

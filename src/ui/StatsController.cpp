@@ -38,12 +38,7 @@ void StatsController::compute() {
     stop();
     const auto target = toolTarget(m_viewer, m_range(), m_separator());
     if (!target) return;
-    try {
-        m_own.close(1);
-        m_own.openSame(1, m_files, m_viewer.state().FileNo);
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!openOwn(m_own, m_files, m_viewer)) return;
     const RangeSpan span = target->span;
     m_heading = target->heading;
     m_panel->showCounts(m_heading + "\nWorking them out... (Esc stops)", nullptr, m_separator());

@@ -42,12 +42,7 @@ void StringsController::find() {
     m_task.stop();
     // The finder's threads read through m_own, so they end before it is opened again.
     m_finder.reset();
-    try {
-        m_own.close(1);
-        m_own.openSame(1, m_files, m_viewer.state().FileNo);
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!openOwn(m_own, m_files, m_viewer)) return;
     const RangeSpan span = target->span;
     const QString heading = target->heading;
     m_utf16 = m_panel->utf16();

@@ -1,5 +1,6 @@
 #include "ToolTarget.h"
 
+#include "PosixFileTable.h"
 #include "StatusText.h"
 #include "zPeek.h"
 
@@ -11,6 +12,16 @@ std::optional<std::int64_t> lengthOnView(zPeek& viewer) {
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+bool openOwn(PosixFileTable& own, PosixFileTable& files, zPeek& viewer) {
+    try {
+        own.close(1);
+        own.openSame(1, files, viewer.state().FileNo);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::optional<ToolTarget> toolTarget(zPeek& viewer, const std::optional<RangeSpan>& range,

@@ -9,6 +9,7 @@
 
 namespace zpeek {
 
+class PosixFileTable;
 class zPeek;
 
 // What a tool of the range (checksums, statistics, strings) works on: the selected range, or else the
@@ -19,6 +20,10 @@ struct ToolTarget {
 };
 // The length of the file on view, asked afresh; nothing without a file, or when it cannot be had.
 std::optional<std::int64_t> lengthOnView(zPeek& viewer);
+// Points handle 1 of own, a tool's own table, at the file on view (a second descriptor of it, in place of
+// the one it had), so that the tool's threads read on whatever the window opens or closes; false without
+// a file, or when it cannot be had.
+bool openOwn(PosixFileTable& own, PosixFileTable& files, zPeek& viewer);
 // Nothing without a file, or when its length cannot be had.
 std::optional<ToolTarget> toolTarget(zPeek& viewer, const std::optional<RangeSpan>& range,
                                      const std::string& sep);
