@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FindAll.h"
 #include "NullViewer.h"
 #include "PeakMemory.h"
 #include "PosixFileTable.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
         z.state().SearchMode = kind == SearchKind::Hex ? 2 : 1;
         z.mnuPrevious();
         count = static_cast<std::int64_t>(z.state().ReadPos);
-    } else if (const auto all = z.FindAll(kind)) {
+    } else if (const auto all = FindAll(z, surface, files, services).run(kind)) {
         count = all->count;
         listed = all->hits.size();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeSurface.h"
+#include "FindAll.h"
 #include "MemoryFiles.h"
 #include "zPeek.h"
 
@@ -69,6 +70,7 @@ struct Viewer {
     ScriptedPump pump;
     RecordingRecorder recorder;
     zPeek z{surface, files, messages, pump, recorder};
+    FindAll all{z, surface, files, pump};
     RecordingObserver observer;  // told only where a test sets it
 
     Viewer() {

@@ -10,7 +10,14 @@
 #include <fstream>
 #include <functional>
 
+#include "BookmarksPanel.h"
+#include "ChecksumsPanel.h"
 #include "CommonDialog.h"
+#include "FindAllPanel.h"
+#include "OverviewPanel.h"
+#include "StatsPanel.h"
+#include "StringsPanel.h"
+#include "ValuesPanel.h"
 #include "ZpeekApp.h"
 
 namespace zpeek::test {

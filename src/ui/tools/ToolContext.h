@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ByteRange.h"
+
+namespace zpeek {
+
+class EventPump;
+class MessageBox;
+class PosixFileTable;
+class RangeTasks;
+class SettingsStore;
+class StatusLine;
+class frmEditor;
+class zPeek;
+
+// What every tool is handed, made once by the program: the viewer and the window it works beside, the
+// window's handle table (a tool that reads on threads of its own opens its own descriptor from it), the
+// settings, the status line, messages, the long tasks' board, the selection, and the separator numbers
+// are grouped with.
+struct ToolContext {
+    zPeek& viewer;
+    frmEditor& window;
+    PosixFileTable& files;
+    SettingsStore& store;
+    EventPump& pump;
+    StatusLine& status;
+    MessageBox& messages;
+    RangeTasks& tasks;
+    // The selected range, or nothing.
+    std::function<std::optional<RangeSpan>()> range;
+    // The range, or else the selected byte: what Copy As, Save Selection and a bookmark take.
+    std::function<std::optional<RangeSpan>()> selection;
+    // The user's thousands separator, as the rows' character set has it.
+    std::function<std::string()> separator;
+};
+
+}  // namespace zpeek

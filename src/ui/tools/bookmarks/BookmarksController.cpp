@@ -1,0 +1,160 @@
+#include "BookmarksController.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <fstream>
+
+#include "BookmarksPanel.h"
+#include "Cp437.h"
+#include "RowText.h"
+#include "Services.h"
+#include "StartPath.h"
+#include "StatusLine.h"
+#include "StatusText.h"
+#include "ToolContext.h"
+#include "frmEditor.h"
+#include "zPeek.h"
+
+namespace zpeek {
+
+BookmarksController::BookmarksController(const ToolContext& tools)
+    : m_tools(tools), m_panel(new BookmarksPanel(&tools.window)), m_store(tools.store) {
+    frmEditor& window = tools.window;
+    window.addPanel(m_panel);
+    askName = [&window]() -> std::optional<std::string> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(
+            &window, "Bookmark", "Name of the mark (may be empty):", QLineEdit::Normal, {}, &ok);
+        if (!ok) return std::nullopt;
+        return name.toStdString();
+    };
+    askExportPath = [&window]() -> std::optional<std::string> {
+        const QString path =
+            QFileDialog::getSaveFileName(&window, "Export Bookmarks", "bookmarks.csv", "CSV files (*.csv)");
+        if (path.isEmpty()) return std::nullopt;
+        return QFile::encodeName(path).toStdString();
+    };
+    connect(window.action("mnuBookmark"), &QAction::triggered, this, [this] { mark(); });
+    connect(window.action("mnuNextBookmark"), &QAction::triggered, this, [this] { go(true); });
+    connect(window.action("mnuPreviousBookmark"), &QAction::triggered, this, [this] { go(false); });
+    QAction* list = window.action("mnuBookmarks");
+    connect(list, &QAction::toggled, m_panel, &QDockWidget::setVisible);
+    m_panel->onClosed = [list] { list->setChecked(false); };
+    m_panel->onPick = [this](int row) {
+        const Bookmark& b = m_marks.list().at(static_cast<std::size_t>(row));
+        if (onGoTo) onGoTo(b.offset, b.length);
+    };
+    m_panel->onRemove = [this](int row) {
+        m_marks.remove(static_cast<std::size_t>(row));
+        save();
+    };
+    m_panel->onExport = [this] { exportCsv(); };
+}
+
+std::string BookmarksController::key() const {
+    const std::string& path = m_tools.viewer.path();
+    // Relative paths name files under the folder the program was started from.
+    return path.empty() || path[0] == '/' ? path : startDirectory() + "/" + path;
+}
+
+void BookmarksController::pageShown(std::optional<std::int64_t> shown) {
+    const std::int64_t length = shown.value_or(-1);
+    if (m_open != m_tools.viewer.opens()) {
+        m_open = m_tools.viewer.opens();
+        m_marks = length >= 0 ? m_store.load(key()) : Bookmarks();
+    } else if (length == m_length) {
+        return;
+    }
+    m_length = length;
+    // Marks a file that is shorter now (at open, or read again) no longer holds go.
+    const std::size_t dropped = length >= 0 ? m_marks.fitTo(length) : 0;
+    if (dropped > 0) {
+        save();
+        m_tools.status.say(
+            QString("%1 past the end of the file, which is shorter now, %2 dropped")
+                .arg(dropped == 1 ? QString("1 bookmark") : QString("%1 bookmarks").arg(dropped))
+                .arg(dropped == 1 ? "was" : "were"));
+    }
+    show();
+}
+
+void BookmarksController::mark() {
+    const auto span = m_tools.selection();
+    if (!span || m_tools.viewer.state().FileNo <= 0) {
+        m_tools.status.say("Nothing is selected to mark: click a byte, or select a range");
+        return;
+    }
+    const auto name = askName ? askName() : std::optional<std::string>("");
+    if (!name) return;
+    if (!m_marks.add({span->start, span->length, *name})) {
+        m_tools.messages.show(
+            "No more bookmarks can be made: a file keeps at most " + std::to_string(Bookmarks::kMost) + ".",
+            MessageIcon::Exclamation, "Bookmark");
+        return;
+    }
+    save();
+    m_tools.window.action("mnuBookmarks")->setChecked(true);
+}
+
+void BookmarksController::markAll(const std::vector<RangeSpan>& spans, const std::string& name) {
+    if (m_tools.viewer.state().FileNo <= 0) return;
+    std::size_t made = 0;
+    for (const RangeSpan& s : spans) made += m_marks.add({s.start, s.length, name}) ? 1 : 0;
+    save();
+    m_tools.window.action("mnuBookmarks")->setChecked(true);
+    m_tools.status.say(
+        QString("%1 of %2 marked").arg(made).arg(spans.size()) +
+        (made < spans.size() ? QString(" (a file keeps at most %1 bookmarks)").arg(Bookmarks::kMost) : ""));
+}
+
+void BookmarksController::go(bool forward) {
+    const auto at = m_tools.selection();
+    const auto page = m_tools.viewer.offsetOf(0);
+    if (!page) return;
+    const std::int64_t from = at ? at->start : *page;
+    const auto b = forward ? m_marks.next(from) : m_marks.previous(from);
+    if (!b) {
+        m_tools.status.say("No bookmarks in this file: Ctrl+B marks the selection");
+        return;
+    }
+    if (onGoTo) onGoTo(b->offset, b->length);
+}
+
+void BookmarksController::save() {
+    if (m_tools.viewer.state().FileNo > 0) m_store.save(key(), m_marks);
+    show();
+}
+
+void BookmarksController::show() {
+    std::vector<BookmarksPanel::Row> rows;
+    for (const Bookmark& b : m_marks.list()) {
+        std::string bytes;
+        for (const std::uint8_t v :
+             m_tools.viewer.bytesAt(b.offset, static_cast<std::size_t>(std::min<std::int64_t>(16, b.length))))
+            bytes += asciiChar(v);
+        rows.push_back({"0x" + QString::number(b.offset, 16).toUpper(),
+                        QString::fromStdString(countText(b.length, m_tools.separator())),
+                        QString::fromStdString(b.name), cp437ToUnicode(bytes)});
+    }
+    m_panel->showMarks(rows);
+}
+
+void BookmarksController::exportCsv() {
+    const auto path = askExportPath ? askExportPath() : std::nullopt;
+    if (!path) return;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    out << m_marks.csv();
+    out.close();
+    if (!out) {
+        m_tools.messages.show("The bookmarks could not be written to " + *path + ".",
+                              MessageIcon::Exclamation, "Export Bookmarks");
+        return;
+    }
+    m_tools.status.say(QString("%1 bookmarks exported to %2")
+                           .arg(m_marks.list().size())
+                           .arg(QFile::decodeName(path->c_str())));
+}
+
+}  // namespace zpeek

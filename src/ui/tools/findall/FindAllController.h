@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ByteRange.h"
+#include "FindAll.h"
+
+namespace zpeek {
+
+class FindAllPanel;
+struct ToolContext;
+
+// Wires Locate > Find All to its panel: counts and lists the matches, tells how the count ended, lets
+// go of a list made for another file, and shows a picked match.
+class FindAllController {
+public:
+    explicit FindAllController(const ToolContext& tools);
+
+    // A page was shown: a list of another file goes.
+    void pageShown();
+    // Whether a count runs, and a stop for it.
+    bool running() const { return m_count.running(); }
+    void stop() { m_count.stop(); }
+    FindAllPanel* panel() const { return m_panel; }
+
+    // The user picked the match at 0-based offset covering length bytes; the page shows it.
+    std::function<void(std::int64_t offset, std::int64_t length)> onPicked;
+    // The user asked for the listed matches to be bookmarked: their spans, and the text they match.
+    std::function<void(const std::vector<RangeSpan>& spans, const std::string& text)> onBookmarkAll;
+    // The count began or ended (Esc stops it only meanwhile).
+    std::function<void()> onRunning;
+
+private:
+    void findAll();
+
+    const ToolContext& m_tools;
+    FindAllPanel* m_panel;
+    FindAll m_count;
+    std::uint64_t m_listedOpen = 0;  // the open of the file the list belongs to (0: none)
+};
+
+}  // namespace zpeek

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "OverviewMap.h"
+#include "PosixFileTable.h"
+
+namespace zpeek {
+
+class OverviewPanel;
+struct ToolContext;
+
+// Wires the overview map: shown and hidden from the Settings menu (the choice kept), worked out in the
+// background for the file on view whenever the panel shows and the file is another or has changed, drawn
+// as it grows, with the page on view and the range marked; a click on it goes there.
+class OverviewController : public QObject {
+public:
+    explicit OverviewController(const ToolContext& tools);
+    ~OverviewController() override;
+
+    // Shows the panel as the user last left it.
+    void load();
+    // A page was shown of a file of length bytes (nothing: no file): the marks follow, and a map of
+    // another file, or of one whose length changed, is redone.
+    void pageShown(std::optional<std::int64_t> length);
+    // The range changed: its mark follows.
+    void markRange();
+    // Works the map out afresh (F5).
+    void restart();
+    // Whether the map is being worked out, or not yet drawn whole.
+    bool running() const { return m_timer.isActive(); }
+    OverviewPanel* panel() const { return m_panel; }
+
+private:
+    void showPanel(bool shown);
+    void poll();
+
+    const ToolContext& m_tools;
+    OverviewPanel* m_panel;
+    PosixFileTable m_own;  // the map's own descriptor of the file on view
+    std::unique_ptr<OverviewMap> m_map;
+    QTimer m_timer;
+    std::uint64_t m_open = 0;  // the open of the file the map is of
+    std::int64_t m_length = -1;
+};
+
+}  // namespace zpeek

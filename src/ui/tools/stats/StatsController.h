@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "PosixFileTable.h"
+#include "RangeTask.h"
+
+namespace zpeek {
+
+class RangeStats;
+class StatsPanel;
+struct ToolContext;
+
+// Wires Edit > Statistics to its panel: the byte statistics of the selected range, or of the whole file,
+// worked out in the background with their progress in the status line; Esc stops them.
+class StatsController {
+public:
+    explicit StatsController(const ToolContext& tools);
+    ~StatsController();
+
+    // Shows the panel and works the statistics out afresh; nothing without a file.
+    void compute();
+    StatsPanel* panel() const { return m_panel; }
+    RangeTask& task() { return m_task; }
+
+private:
+    const ToolContext& m_tools;
+    StatsPanel* m_panel;
+    PosixFileTable m_own;                 // the work's own descriptor of the file on view
+    std::unique_ptr<RangeStats> m_stats;  // its threads read through m_own, so it goes first
+    RangeTask m_task;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,169 @@
+// The whole file at a glance: the overview map, the statistics, the strings and the bookmarks, through
+// the window.
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "UiFixture.h"
+
+namespace zpeek::test {
+namespace {
+
+class Overview : public AppTest {
+protected:
+    std::string randomBytes(std::size_t n) {
+        std::mt19937 gen(1);
+        std::string s(n, '\0');
+        for (char& c : s) c = static_cast<char>(gen() & 255);
+        return s;
+    }
+    bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+    std::pair<std::int64_t, std::int64_t> selected() {
+        const auto r = app->selection().range();
+        return r ? std::pair{r->start, r->length} : std::pair<std::int64_t, std::int64_t>{-1, 0};
+    }
+};
+
+// Shown from the Settings menu, the map is worked out in the background and drawn; the choice is kept; a
+// click on it shows the page there; the pointer over it names the slice.
+TEST_F(Overview, TheMapShowsTheFileAndGoesWhereClicked) {
+    std::string bytes(4 << 20, '\0');
+    const std::string noise = randomBytes(1 << 20);
+    bytes.replace(3 << 20, 1 << 20, noise);  // the last quarter is random
+    app->fileCommands().openPath(makeFile("f", bytes));
+    action("mnuOverview")->trigger();
+    ASSERT_TRUE(app->window().panel<OverviewPanel>()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !app->overview().running(); }));
+    OverviewStrip* strip = app->window().panel<OverviewPanel>()->strip();
+    ASSERT_GT(strip->slicesShown(), 0);
+    const int h = strip->height();
+    EXPECT_TRUE(strip->describe(h / 8).endsWith("zeros")) << strip->describe(h / 8).toStdString();
+    EXPECT_TRUE(strip->describe(h - 2).endsWith("random")) << strip->describe(h - 2).toStdString();
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() / 2, h * 7 / 8));
+    const auto start = app->viewer().offsetOf(0);
+    ASSERT_TRUE(start);
+    EXPECT_NEAR(static_cast<double>(*start), 3.5 * (1 << 20), 0.02 * (4 << 20));
+
+    relaunch();
+    EXPECT_TRUE(action("mnuOverview")->isChecked());
+    action("mnuOverview")->trigger();
+    relaunch();
+    EXPECT_FALSE(action("mnuOverview")->isChecked());
+}
+
+// The statistics of the selected range, or of the whole file, with its counts.
+TEST_F(Overview, StatisticsCountTheRangeOrTheFile) {
+    app->fileCommands().openPath(makeFile("f", std::string(1000, 'a') + std::string(24, '\0')));
+    action("mnuStatistics")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->statistics().task().running(); }));
+    StatsPanel* panel = app->window().panel<StatsPanel>();
+    EXPECT_EQ(panel->heading(), "Whole file (1,024 bytes)");
+    EXPECT_TRUE(panel->summary().contains("Zeros 24 (2.3%)")) << panel->summary().toStdString();
+    EXPECT_TRUE(panel->summary().contains("Printable 1,000 (97.7%)")) << panel->summary().toStdString();
+    app->selection().selectSpan(990, 20);
+    action("mnuStatistics")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->statistics().task().running(); }));
+    EXPECT_TRUE(panel->summary().contains("Zeros 10 (50.0%)")) << panel->summary().toStdString();
+    EXPECT_TRUE(panel->summary().startsWith("Entropy 1.000 bits a byte")) << panel->summary().toStdString();
+}
+
+// Every string counted and listed, a filter over the list, and a pick that selects the run.
+TEST_F(Overview, StringsAreListedFilteredAndPicked) {
+    std::string bytes = randomBytes(20000);
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) c = '\x01';
+    bytes.replace(100, 11, "hello world");
+    bytes.replace(5000, 8, "ELF-TEXT");
+    app->fileCommands().openPath(makeFile("f", bytes));
+    action("mnuStrings")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->strings().task().running(); }));
+    StringsPanel* panel = app->window().panel<StringsPanel>();
+    EXPECT_EQ(panel->listed(), 2);
+    EXPECT_TRUE(panel->count().endsWith("2 strings")) << panel->count().toStdString();
+    panel->setFilter("elf");
+    ASSERT_EQ(panel->shown(), 1);
+    panel->pick(0);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(5000, 8)));
+    EXPECT_EQ(app->viewer().offsetOf(0), 5000);
+}
+
+// Strings asked for another file while those of the last may still be found: the list is the new file's
+// alone, whether or not the first search had ended.
+TEST_F(Overview, StringsOfAnotherFileAreFoundAfresh) {
+    app->fileCommands().openPath(makeFile("big", randomBytes(8 << 20)));
+    action("mnuStrings")->trigger();
+    std::string bytes(3000, '\x01');
+    bytes.replace(10, 6, "second");
+    app->fileCommands().openPath(makeFile("small", bytes));
+    action("mnuStrings")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->strings().task().running(); }));
+    StringsPanel* panel = app->window().panel<StringsPanel>();
+    ASSERT_EQ(panel->listed(), 1);
+    EXPECT_TRUE(panel->count().endsWith("1 string")) << panel->count().toStdString();
+    panel->pick(0);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(10, 6)));
+}
+
+// Ctrl+B marks the selection with a name; F2 and Shift+F2 go round the marks; they are kept for the
+// file across a restart, and those a shorter file no longer holds go with a notice; the list exports as
+// CSV; a Find all list is marked whole.
+TEST_F(Overview, BookmarksAreMadeKeptAndFollowed) {
+    const std::string path = makeFile("f", std::string(50000, '.'));
+    app->fileCommands().openPath(path);
+    std::vector<std::string> names = {"start", "later"};
+    app->bookmarks().askName = [&]() -> std::optional<std::string> {
+        const std::string n = names.front();
+        names.erase(names.begin());
+        return n;
+    };
+    app->selection().selectSpan(100, 4);
+    action("mnuBookmark")->trigger();
+    app->selection().goTo(40000, 1);
+    action("mnuBookmark")->trigger();
+    BookmarksPanel* panel = app->window().panel<BookmarksPanel>();
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->rows(), 2);
+    EXPECT_EQ(panel->cell(0, 0), "0x64");
+    EXPECT_EQ(panel->cell(1, 2), "later");
+    action("mnuNextBookmark")->trigger();  // from 40000 round to the first
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(100, 4)));
+    action("mnuPreviousBookmark")->trigger();  // from 100 back round to the last
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(40000, 1)));
+    panel->pick(0);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(100, 4)));
+
+    const std::string csv = QFile::encodeName(dir.path()).toStdString() + "/marks.csv";
+    app->bookmarks().askExportPath = [&] { return std::optional(csv); };
+    panel->findChild<QPushButton*>("ExportBookmarks")->click();
+    std::ifstream in(csv);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "offset,length,name\n100,4,start\n40000,1,later\n");
+
+    relaunch();
+    app->fileCommands().openPath(path);
+    EXPECT_EQ(app->bookmarks().marks().list().size(), 2u);
+    relaunch();
+    std::filesystem::resize_file(path, 30000);
+    app->fileCommands().openPath(path);
+    ASSERT_EQ(app->bookmarks().marks().list().size(), 1u);
+    EXPECT_TRUE(app->window().status().startsWith("1 bookmark past the end of the file"))
+        << app->window().status().toStdString();
+    // Read again (F5) after it shrank further, the file loses the rest.
+    std::filesystem::resize_file(path, 50);
+    action("actReload")->trigger();
+    EXPECT_TRUE(app->bookmarks().marks().list().empty());
+
+    app->fileCommands().openPath(
+        makeFile("g", std::string(3000, '.') + "MARK" + std::string(3000, '.') + "MARK"));
+    setLocate("MARK");
+    action("mnuFindAll")->trigger();
+    app->window().panel<FindAllPanel>()->findChild<QPushButton*>("BookmarkAll")->click();
+    const std::vector<Bookmark> want = {{3000, 4, "Find all: MARK"}, {6004, 4, "Find all: MARK"}};
+    EXPECT_EQ(app->bookmarks().marks().list(), want);
+}
+
+}  // namespace
+}  // namespace zpeek::test
