@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PosixFileTable.h"
+#include "RangeArgs.h"
 #include "RangeChecksums.h"
 
 using namespace zpeek;
@@ -50,9 +51,7 @@ int main(int argc, char** argv) {
     }
     try {
         PosixFileTable files;
-        files.open(1, argv[1]);
-        const std::int64_t offset = argc == 4 ? std::strtoll(argv[2], nullptr, 10) : 0;
-        const std::int64_t length = argc == 4 ? std::strtoll(argv[3], nullptr, 10) : files.length(1);
+        const auto [offset, length] = bench::openRange(files, argc, argv);
         const auto t0 = std::chrono::steady_clock::now();
         RangeChecksums sums(files, 1, offset, length, which);
         while (!sums.step(std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) {

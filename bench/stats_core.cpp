@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "PosixFileTable.h"
+#include "RangeArgs.h"
 #include "RangeStats.h"
 
 using namespace zpeek;
@@ -19,9 +20,7 @@ int main(int argc, char** argv) {
     }
     try {
         PosixFileTable files;
-        files.open(1, argv[1]);
-        const std::int64_t offset = argc == 4 ? std::strtoll(argv[2], nullptr, 10) : 0;
-        const std::int64_t length = argc == 4 ? std::strtoll(argv[3], nullptr, 10) : files.length(1);
+        const auto [offset, length] = bench::openRange(files, argc, argv);
         const auto t0 = std::chrono::steady_clock::now();
         RangeStats stats(files, 1, offset, length);
         while (!stats.finished()) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -1,5 +1,9 @@
 #pragma once
 
+// src/core/search: finding bytes fast. SearchPattern turns a Locate text into what the scan looks for
+// (ByteSearch's kernels), PageScanner scans the file on both threads (ScanWorker) for the viewer's page
+// walk, Previous and Find all, and FindAll counts every match beside the viewer.
+
 #include <chrono>
 #include <cstdint>
 #include <exception>

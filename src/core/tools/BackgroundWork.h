@@ -1,5 +1,10 @@
 #pragma once
 
+// src/core/tools: the tools that work on the file on view, a folder each (range, values, checksums,
+// save, stats, map, strings, bookmarks), each a model with no Qt fed by zPeek's public side and
+// FileHandles. Here at the top, what several share: work on threads of its own (BackgroundWork) and a
+// range read in pieces (RangeReader).
+
 #include <atomic>
 #include <cstdint>
 #include <exception>

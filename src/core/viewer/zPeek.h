@@ -1,5 +1,10 @@
 #pragma once
 
+// src/core/viewer: the viewer module and what it stands on. zPeek owns the one ViewerState and runs the
+// page reader, opening, the scroll model, the two searches, paging, Go To and F5 against the services it
+// is given (ViewSurface, FileHandles, Services.h); RowText and StatusText make its texts. No Qt: the
+// window realises the surface, and the tests a fake of it.
+
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,9 @@
 #pragma once
 
+// src/ui/app: the program's wiring. ZpeekApp makes the window, the viewer, the services and the tools
+// (a line each) and joins them; beside it the command line, start-up folder, signals, the change watch
+// and the status line.
+
 #include <QPointer>
 #include <QTimer>
 #include <chrono>

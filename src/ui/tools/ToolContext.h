@@ -1,5 +1,9 @@
 #pragma once
 
+// src/ui/tools: a folder a tool, its panel and the controller that wires it. Every controller is handed
+// the one ToolContext, docks its own panel on the window and runs its long work as a RangeTask; here at
+// the top, what they share (ToolContext, RangeTask, ToolTarget).
+
 #include <functional>
 #include <optional>
 #include <string>

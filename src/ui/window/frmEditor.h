@@ -1,5 +1,9 @@
 #pragma once
 
+// src/ui/window: the main window as the viewer knows it (frmEditor realises the surface), its menus, the
+// File and Edit commands, the printout, the About window, its scroll bars, fonts and character set.
+// Widgets here forward what the user does and hold no viewer logic.
+
 #include <QMainWindow>
 #include <QString>
 #include <array>
