@@ -28,6 +28,21 @@ TEST(Bookmarks, KeptInOrderAndBounded) {
     EXPECT_EQ(marks.list().size(), Bookmarks::kMost);
 }
 
+// Marks come back from the settings as outside input: one whose end lies past any offset a number holds
+// is dropped by the fit, as one past the end of a shorter file is, and the others stay.
+TEST(Bookmarks, AMarkWhoseEndOverflowsIsDroppedByTheFit) {
+    Bookmarks marks = Bookmarks::decode(
+        "100,1,a;9223372036854775000,9223372036854775000,b;"
+        "9223372036854775807,9223372036854775807,c;200,5,d");
+    ASSERT_EQ(marks.list().size(), 4u);
+    for (const std::int64_t length : {std::int64_t{100000}, std::int64_t{0}, INT64_MAX}) {
+        Bookmarks fitted = marks;
+        const std::size_t kept = length >= 205 ? 2u : 0u;
+        EXPECT_EQ(fitted.fitTo(length), 4u - kept) << length;
+        EXPECT_EQ(fitted.list().size(), kept) << length;
+    }
+}
+
 TEST(Bookmarks, WrittenOutAndReadBack) {
     Bookmarks marks;
     marks.add({0, 16, "plain"});

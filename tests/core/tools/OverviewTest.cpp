@@ -372,6 +372,26 @@ TEST(StringsFinder, Utf16LittleEndianRuns) {
     EXPECT_EQ(found(files, static_cast<std::int64_t>(bytes.size()), 4, true), want);
 }
 
+// A hole is zeros for the strings as for every other tool: the high byte of a run's last character may
+// be the hole's first byte.
+TEST(StringsFinder, Utf16RunEndingAtAHoleKeepsItsLastCharacter) {
+    std::string bytes(8192, '\0');
+    bytes.replace(4088, 8,
+                  std::string("\x01"
+                              "a\0b\0c\0d",
+                              8));
+    bytes += "tail";
+    MemoryFiles files;
+    files.holesFrom = 4096;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    const std::vector<StringRun> want = {{4089, "abcd"}};
+    for (const unsigned threads : {0u, 1u, 2u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(found(files, static_cast<std::int64_t>(bytes.size()), 4, true, threads), want);
+    }
+}
+
 TEST(StringsFinder, Utf16RunsAcrossTheSegmentsEdges) {
     // The plain rule: pairs from wherever a run starts; a pair that is not a character ends the run, and
     // the search goes on from its second byte.

@@ -85,7 +85,9 @@ std::optional<Bookmark> Bookmarks::previous(std::int64_t offset) const {
 
 std::size_t Bookmarks::fitTo(std::int64_t length) {
     const std::size_t before = m_marks.size();
-    std::erase_if(m_marks, [length](const Bookmark& b) { return b.offset + b.length > length; });
+    // Said without adding, so that a mark read damaged from the settings, whose end no number holds,
+    // goes too.
+    std::erase_if(m_marks, [length](const Bookmark& b) { return b.offset > length - b.length; });
     return before - m_marks.size();
 }
 

@@ -30,7 +30,8 @@ public:
     // none is marked. previous does the same backwards.
     std::optional<Bookmark> next(std::int64_t offset) const;
     std::optional<Bookmark> previous(std::int64_t offset) const;
-    // Drops the marks that reach past a file of length bytes; returns how many it dropped.
+    // Drops the marks that reach past a file of length bytes (length >= 0), those whose end lies past
+    // any offset among them; returns how many it dropped.
     std::size_t fitTo(std::int64_t length);
 
     // The marks as comma-separated values with a heading: offset, length, name (quoted where needed).

@@ -207,7 +207,12 @@ bool StringsFinder::run(std::chrono::steady_clock::time_point deadline, const Si
 
 void StringsFinder::take(const Segment& s, const Sink& sink) {
     if (s.hole) {
-        // Zeros end any run, and hold none.
+        // Zeros: the first may be the high byte of a UTF-16LE character whose low byte came last; then
+        // they end any run, and hold none.
+        if (m_utf16 && m_pending >= 0 && s.n > 0) {
+            const std::uint8_t zero = 0;
+            scanUtf16(&zero, 1, s.at, sink);
+        }
         m_pending = -1;
         endRun(sink);
         return;
