@@ -10,7 +10,9 @@ namespace zpeek {
 // folder, then renamed over the destination, so that it appears whole or not at all. Where it replaces a
 // file, the new one is flushed to the disk before the rename, so that a crash leaves the old one or the
 // new one and never an empty file; a new name has nothing to lose and is not waited for, as a copy is
-// not. Skipped bytes are left as a hole (the file is given its length at the end).
+// not. A replaced file's mode (and owner, where the user may give it) stays; a destination that is a
+// symbolic link writes its target, as cp does. Skipped bytes are left as a hole (the file is given its
+// length at the end).
 class PosixSaveTarget : public SaveTarget {
 public:
     PosixSaveTarget() = default;
@@ -27,9 +29,11 @@ public:
 
 private:
     int m_fd = -1;
-    std::string m_path, m_temp;
+    std::string m_path, m_dest, m_temp;  // as named, where the links lead, and the file being written
     std::int64_t m_size = 0;
-    bool m_replacing = false;  // a file was at the path when the save began
+    bool m_replacing = false;  // a file was at the destination when the save began
+    unsigned m_mode = 0;       // and its permissions
+    unsigned m_uid = 0, m_gid = 0;
 };
 
 }  // namespace zpeek

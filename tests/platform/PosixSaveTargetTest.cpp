@@ -1,4 +1,5 @@
 // Save Selection on a real file system: the copy, its holes, and a destination left as it was.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include "PosixFileTable.h"
 #include "PosixSaveTarget.h"
 #include "RangeSave.h"
+#include "WholeFile.h"
 
 namespace zpeek::test {
 namespace {
@@ -90,6 +92,62 @@ TEST_F(SaveFiles, TheViewedFileAndAFailureLeaveEveryFileAsItWas) {
     EXPECT_EQ(contents(path("old")), "old contents");
     EXPECT_EQ(filesInDir(), 3u);  // source, link, old: no unfinished copy
     EXPECT_THROW(RangeSave(files, 1, 0, 10, target, path("no/such/folder/out")), FileError);
+}
+
+// Every way to name the file on view is refused, for a saved range and for a written text alike, and
+// the file stays as it was.
+TEST_F(SaveFiles, EveryPathToTheViewedFileIsRefused) {
+    const std::string source = path("viewed.bin");
+    std::ofstream(source, std::ios::binary) << "viewed bytes";
+    std::filesystem::create_symlink(source, path("link"));
+    std::filesystem::create_hard_link(source, path("hard"));
+    std::filesystem::create_directories(dir / "sub");
+    PosixFileTable files;
+    files.open(1, source);
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    PosixSaveTarget target;
+    for (const std::string& p : {source, path("link"), path("hard"), path("sub/../viewed.bin"),
+                                 "/proc/self/fd/" + std::to_string(fd)}) {
+        EXPECT_THROW(RangeSave(files, 1, 0, 4, target, p), FileError) << p;
+        EXPECT_THROW(saveWhole(target, files, 1, p, "offset,length,name\n", "refused"), FileError) << p;
+    }
+    ::close(fd);
+    EXPECT_EQ(contents(source), "viewed bytes");
+    EXPECT_EQ(filesInDir(), 4u);  // viewed.bin, link, hard, sub: nothing left behind
+}
+
+// A file written over keeps its mode, and a destination that is a symbolic link writes where it leads,
+// the link staying a link, for a range and for a text.
+TEST_F(SaveFiles, AReplacedFileKeepsItsModeAndALinkWritesItsTarget) {
+    const std::string source = path("source");
+    std::ofstream(source, std::ios::binary) << "0123456789";
+    PosixFileTable files;
+    files.open(1, source);
+    PosixSaveTarget target;
+    const auto modeOf = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    std::ofstream(path("kept"), std::ios::binary) << "s";
+    ASSERT_EQ(::chmod(path("kept").c_str(), 0600), 0);
+    RangeSave save(files, 1, 0, 10, target, path("kept"));
+    ASSERT_TRUE(save.step(kNoDeadline));
+    EXPECT_EQ(contents(path("kept")), "0123456789");
+    EXPECT_EQ(modeOf(path("kept")), 0600u);
+
+    std::ofstream(path("target.csv"), std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(path("target.csv").c_str(), 0640), 0);
+    std::filesystem::create_symlink("target.csv", path("link.csv"));
+    saveWhole(target, files, 1, path("link.csv"), "new text", "refused");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.csv")));
+    EXPECT_EQ(contents(path("target.csv")), "new text");
+    EXPECT_EQ(modeOf(path("target.csv")), 0640u);
+    std::filesystem::create_symlink("made.csv", path("dangling"));
+    saveWhole(target, files, 1, path("dangling"), "made", "refused");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("dangling")));
+    EXPECT_EQ(contents(path("made.csv")), "made");
 }
 
 // A file system that fills up mid-copy, made by a file size limit in a child process (so that nothing

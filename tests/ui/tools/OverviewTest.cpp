@@ -165,5 +165,26 @@ TEST_F(Overview, BookmarksAreMadeKeptAndFollowed) {
     EXPECT_EQ(app->bookmarks().marks().list(), want);
 }
 
+// Export writes the list atomically and never over the file on view, by whatever path reaches it.
+TEST_F(Overview, BookmarksAreNeverExportedOverTheViewedFile) {
+    const std::string viewed = makeFile("viewed.bin", std::string(5000, 'v'));
+    app->fileCommands().openPath(viewed);
+    app->bookmarks().askName = [] { return std::optional<std::string>(""); };
+    app->selection().selectSpan(100, 4);
+    action("mnuBookmark")->trigger();
+    const std::string link = viewed + ".link";
+    std::filesystem::create_symlink(viewed, link);
+    for (const std::string& target : {viewed, link}) {
+        app->bookmarks().askExportPath = [&] { return std::optional(target); };
+        modals.seen.clear();
+        app->window().panel<BookmarksPanel>()->findChild<QPushButton*>("ExportBookmarks")->click();
+        ASSERT_FALSE(modals.seen.empty()) << target;
+        EXPECT_EQ(modals.seen.back().title, "Export Bookmarks");
+        EXPECT_EQ(modals.seen.back().text, "The bookmarks cannot be exported over the file on view.");
+        std::ifstream in(viewed, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(5000, 'v')) << target;
+    }
+}
+
 }  // namespace
 }  // namespace zpeek::test

@@ -1,5 +1,7 @@
 #include "RangeSave.h"
 
+#include "WholeFile.h"
+
 #include <algorithm>
 
 namespace zpeek {
@@ -7,9 +9,7 @@ namespace zpeek {
 RangeSave::RangeSave(FileHandles& files, int no, std::int64_t offset, std::int64_t length, SaveTarget& target,
                      const std::string& path)
     : m_reader(files, no, offset, length), m_target(target) {
-    const std::optional<FileId> there = target.identityAt(path);
-    const FileId viewed = files.identity(no);
-    if (there && *there == viewed && viewed != FileId{}) throw FileError(kSaveOverViewed);
+    refuseViewed(target, files, no, path, kSaveOverViewed);
     target.begin(path);
     m_open = true;
 }

@@ -4,20 +4,26 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <fstream>
 
 #include "BookmarksPanel.h"
 #include "Cp437.h"
+#include "PosixFileTable.h"
 #include "RowText.h"
 #include "Services.h"
 #include "StartPath.h"
 #include "StatusLine.h"
 #include "StatusText.h"
 #include "ToolContext.h"
+#include "WholeFile.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
 namespace zpeek {
+namespace {
+
+const char* const kExportOverViewed = "The bookmarks cannot be exported over the file on view.";
+
+}  // namespace
 
 BookmarksController::BookmarksController(const ToolContext& tools)
     : m_tools(tools), m_panel(new BookmarksPanel(&tools.window)), m_store(tools.store) {
@@ -144,11 +150,14 @@ void BookmarksController::show() {
 void BookmarksController::exportCsv() {
     const auto path = askExportPath ? askExportPath() : std::nullopt;
     if (!path) return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    out << m_marks.csv();
-    out.close();
-    if (!out) {
-        m_tools.messages.show("The bookmarks could not be written to " + *path + ".",
+    try {
+        saveWhole(m_target, m_tools.files, m_tools.viewer.state().FileNo, *path, m_marks.csv(),
+                  kExportOverViewed);
+    } catch (const FileError& e) {
+        // A refusal says why in full; a failure says where it failed.
+        m_tools.messages.show(e.what() == std::string(kExportOverViewed)
+                                  ? e.what()
+                                  : "The bookmarks could not be written to " + *path + ".",
                               MessageIcon::Exclamation, "Export Bookmarks");
         return;
     }

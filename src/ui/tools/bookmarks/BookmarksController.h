@@ -9,6 +9,7 @@
 
 #include "BookmarkStore.h"
 #include "ByteRange.h"
+#include "PosixSaveTarget.h"
 
 namespace zpeek {
 
@@ -49,6 +50,7 @@ private:
     const ToolContext& m_tools;
     BookmarksPanel* m_panel;
     BookmarkStore m_store;
+    PosixSaveTarget m_target;  // where Export writes
     Bookmarks m_marks;
     std::uint64_t m_open = 0;    // the open of the file the marks are of
     std::int64_t m_length = -1;  // and its length when they were last fitted to it
