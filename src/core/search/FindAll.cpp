@@ -1,21 +1,9 @@
 #include "FindAll.h"
 
+#include "ScopedCount.h"
 #include "zPeek.h"
 
 namespace zpeek {
-namespace {
-
-// Counts a running Find all for as long as it lives, however it ends.
-struct Counting {
-    explicit Counting(int& n) : count(n) { ++count; }
-    ~Counting() { --count; }
-    Counting(const Counting&) = delete;
-    Counting& operator=(const Counting&) = delete;
-    int& count;
-};
-
-}  // namespace
-
 FindAll::FindAll(zPeek& viewer, ViewSurface& surface, FileHandles& files, EventPump& pump)
     : m_viewer(viewer), m_surface(surface), m_files(files), m_pump(pump) {}
 
@@ -30,7 +18,7 @@ std::optional<FindAll::Result> FindAll::run(SearchKind kind, std::size_t keep) {
     const std::uint64_t opens = m_viewer.opens();
     const std::uint64_t stops = m_viewer.stops();
     m_stop = false;
-    std::optional<Counting> counting(std::in_place, m_running);
+    std::optional<ScopedCount> counting(std::in_place, m_running);
     SearchObserver* observer = m_viewer.searchObserver();
     if (observer) observer->searchStarted(1);
     bool complete = false;

@@ -15,6 +15,7 @@
 
 #include "FileHandles.h"
 #include "PageScanner.h"
+#include "ScopedCount.h"
 #include "SearchPattern.h"
 #include "Services.h"
 #include "ViewSurface.h"
@@ -208,14 +209,6 @@ private:
     std::optional<std::int64_t> lastMatchBefore(const SearchPattern& pattern, std::int64_t limit,
                                                 std::int64_t& reached);
     std::string_view examinedText(SearchKind kind) const;
-    // Counts a running search for as long as it lives, however it ends.
-    struct Running {
-        explicit Running(int& n) : count(n) { ++count; }
-        ~Running() { --count; }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-        int& count;
-    };
     // Runs a command whose file errors end it quietly, so the program goes on.
     template <typename F>
     void guarded(F&& f) {

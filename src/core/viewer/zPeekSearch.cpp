@@ -65,7 +65,7 @@ void zPeek::mnuPrevious() {
         {
             HourglassScope hourglass(m_surface);
             // Runs as a search does: Stop and Esc end it, and Go To stops it first.
-            const Running running(m_searches);
+            const ScopedCount running(m_searches);
             found = lastMatchBefore(pattern, limit, reached);
         }
         if (m_opens != opens) return;
@@ -118,7 +118,7 @@ void zPeek::search(SearchKind kind) {
     {
         HourglassScope hourglass(m_surface);
         {
-            const Running running(m_searches);
+            const ScopedCount running(m_searches);
             searchLoop(kind);
         }
         // Another file opened in a pause has been shown as opening it shows it; nothing of this
