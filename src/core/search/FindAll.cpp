@@ -18,7 +18,7 @@ std::optional<FindAll::Result> FindAll::run(SearchKind kind, std::size_t keep) {
     const std::uint64_t opens = m_viewer.opens();
     const std::uint64_t stops = m_viewer.stops();
     m_stop = false;
-    std::optional<ScopedCount> counting(std::in_place, m_running);
+    const ScopedCount counting(m_running);
     SearchObserver* observer = m_viewer.searchObserver();
     if (observer) observer->searchStarted(1);
     bool complete = false;
@@ -45,7 +45,6 @@ std::optional<FindAll::Result> FindAll::run(SearchKind kind, std::size_t keep) {
         failedAt = e.offset();
     } catch (const std::exception&) {
     }
-    counting.reset();
     if (m_viewer.opens() != opens) return std::nullopt;
     if (failedAt) m_viewer.readFailed(*failedAt);
     Result result;
