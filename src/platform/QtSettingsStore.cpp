@@ -72,11 +72,16 @@ QString QtSettingsStore::fileName(const std::string& app) {
     return home.isEmpty() ? QString() : home + "/" + qs(app) + "/" + qs(app) + ".ini";
 }
 
+QtSettingsStore::QtSettingsStore() = default;
+QtSettingsStore::~QtSettingsStore() = default;
+
 std::string QtSettingsStore::read(const std::string& app, const std::string& section,
                                   const std::string& key) {
     const QString file = fileName(app);
     if (file.isEmpty() || !usable(file)) return {};
-    const QVariant v = openSettings(file)->value(qs(section) + "/" + qs(key));
+    std::unique_ptr<QSettings> fresh;
+    QSettings* s = m_held && file == m_heldFile ? m_held.get() : (fresh = openSettings(file)).get();
+    const QVariant v = s->value(qs(section) + "/" + qs(key));
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().toStdString();
     if (v.canConvert<QString>()) return v.toString().toStdString();
     return {};
@@ -86,33 +91,49 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
                             const std::string& value) {
     const QString file = fileName(app);
     if (file.isEmpty() || !usable(file)) return;
-    const std::unique_ptr<QSettings> s = openSettings(file);
+    const bool held = m_held && file == m_heldFile;
+    std::unique_ptr<QSettings> fresh;
+    QSettings* s = held ? m_held.get() : (fresh = openSettings(file)).get();
     const QString name = qs(section) + "/" + qs(key);
     if (isUtf8(value))
         s->setValue(name, qs(value));
     else
         s->setValue(name, QByteArray::fromStdString(value));
-    s->sync();
+    // Values written under the lock go to the file together when it ends.
+    if (!held) s->sync();
 }
 
-void QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {
-    if (fileName(app).isEmpty()) {
-        fn();  // no settings are kept, so there is nothing to guard
-        return;
+bool QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {
+    const QString file = fileName(app);
+    if (file.isEmpty() || m_held) {
+        fn();  // no settings are kept, so there is nothing to guard; or the lock is held already
+        return true;
     }
-    const QString dir = QFileInfo(fileName(app)).absolutePath();
+    const QString dir = QFileInfo(file).absolutePath();
     QDir().mkpath(dir);
     const QString lockPath = dir + "/" + qs(app) + ".update.lock";
     if (!usable(lockPath)) {
         // QLockFile would read whatever is there to see whether the lock is stale.
         fn();
-        return;
+        return true;
     }
     QLockFile lock(lockPath);
-    lock.setStaleLockTime(10000);
-    const bool locked = lock.tryLock(kLockWaitMs);
+    // Stale only when the program that holds it has ended: a live one is never overruled.
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kLockWaitMs)) return false;
+    if (usable(file)) {
+        m_held = openSettings(file);
+        m_heldFile = file;
+    }
+    struct Release {
+        QtSettingsStore& store;
+        ~Release() {
+            if (store.m_held) store.m_held->sync();
+            store.m_held.reset();
+        }
+    } release{*this};
     fn();
-    if (locked) lock.unlock();
+    return true;
 }
 
 }  // namespace zpeek

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class QSettings;
 
 #include "SettingsStore.h"
 
@@ -16,13 +19,24 @@ public:
     void write(const std::string& app, const std::string& section, const std::string& key,
                const std::string& value) override;
     // Holds a lock file beside the settings file while fn runs, so that two running copies of the
-    // program cannot interleave their changes. Gives up waiting after a few seconds and runs fn anyway.
-    void exclusive(const std::string& app, const std::function<void()>& fn) override;
+    // program cannot interleave their changes; the file is read once before fn and written once after
+    // it, however many values fn reads and writes. A lock left by a program that has ended is taken
+    // over; one a running program holds for more than a few seconds makes it give up: false, and fn
+    // has not run. Within fn, exclusive runs its fn at once.
+    bool exclusive(const std::string& app, const std::function<void()>& fn) override;
 
     // $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
     static QString configHome();
     // The settings file of app.
     static QString fileName(const std::string& app);
+
+    QtSettingsStore();
+    ~QtSettingsStore() override;
+
+private:
+    // The settings file as exclusive read it, while its fn runs.
+    std::unique_ptr<QSettings> m_held;
+    QString m_heldFile;
 };
 
 }  // namespace zpeek

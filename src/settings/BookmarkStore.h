@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Bookmarks.h"
@@ -17,10 +19,18 @@ public:
 
     // The marks kept for path; none when it has none, or they cannot be read.
     Bookmarks load(const std::string& path);
-    // Keeps marks for path, its entry first; with no marks the entry goes.
-    void save(const std::string& path, const Bookmarks& marks);
+    // Keeps marks for path, its entry first; with no marks the entry goes. False when the settings
+    // could not be had, and nothing was kept.
+    bool save(const std::string& path, const Bookmarks& marks);
+    // One change to path's marks: edit is applied to them as the settings hold them now, under the lock,
+    // and the result is kept, so that another window's changes stay. Returns the marks after it; nothing
+    // when the settings could not be had, and nothing was changed.
+    std::optional<Bookmarks> change(const std::string& path, const std::function<void(Bookmarks&)>& edit);
 
 private:
+    Bookmarks find(const std::string& path);
+    void put(const std::string& path, const Bookmarks& marks);
+
     SettingsStore& m_store;
 };
 

@@ -22,8 +22,8 @@ bool RecentFiles::IsRecentFile(const std::string& path) {
     return false;
 }
 
-void RecentFiles::AddRecentFile(const std::string& path) {
-    m_store.exclusive(kApp, [&] {
+bool RecentFiles::AddRecentFile(const std::string& path) {
+    return m_store.exclusive(kApp, [&] {
         if (IsRecentFile(path)) return;
         const std::string first = entry(1);
         const std::string second = entry(2);

@@ -22,7 +22,8 @@ public:
     // True when path is one of the three, compared exactly (case matters).
     bool IsRecentFile(const std::string& path);
     // Puts path first and moves the others down, dropping the third; a listed path changes nothing.
-    void AddRecentFile(const std::string& path);
+    // False when the settings could not be had, and nothing changed.
+    bool AddRecentFile(const std::string& path);
     // Shows each non-empty entry as the caption of its menu item; empty ones keep their captions.
     void LoadRecentFiles();
 

@@ -13,8 +13,12 @@ public:
     virtual std::string read(const std::string& app, const std::string& section, const std::string& key) = 0;
     virtual void write(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& value) = 0;
-    // Runs fn so that no other process changes the application's values in between.
-    virtual void exclusive(const std::string& app, const std::function<void()>& fn) { (void)app, fn(); }
+    // Runs fn so that no other process changes the application's values in between, and returns true;
+    // returns false without running fn when that cannot be had now (another program holds them).
+    virtual bool exclusive(const std::string& app, const std::function<void()>& fn) {
+        (void)app, fn();
+        return true;
+    }
 };
 
 }  // namespace zpeek

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -167,6 +169,37 @@ TEST_F(RecentFilesOnDisk, AChangeMadeExclusivelyIsNeverLostToAnotherProgram) {
     EXPECT_EQ(store.read("ZPEEK", "Test", "Count"), std::to_string(2 * n));
 }
 
+// A change is never made without the lock: a lock a running program holds makes the change give up (it
+// does not run, and the caller hears so), and a lock left by a program that has ended is taken over.
+TEST_F(RecentFilesOnDisk, AChangeIsMadeUnderTheLockOrNotAtAll) {
+    const QString lockPath = configDir() + "/ZPEEK/ZPEEK.update.lock";
+    QDir().mkpath(configDir() + "/ZPEEK");
+    QtSettingsStore store;
+    bool ran = false;
+    {
+        QLockFile held(lockPath);  // held by this program, which is running
+        ASSERT_TRUE(held.tryLock(0));
+        EXPECT_FALSE(store.exclusive("ZPEEK", [&] { ran = true; }));
+        EXPECT_FALSE(ran);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile left(lockPath);
+        ::_exit(left.tryLock(0) ? 0 : 1);  // ends holding it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFile::exists(lockPath));
+    EXPECT_TRUE(store.exclusive("ZPEEK", [&] {
+        ran = true;
+        store.write("ZPEEK", "Test", "Value", "1");
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(store.read("ZPEEK", "Test", "Value"), "1");
+}
+
 // Whatever stands in place of the settings file or its lock, a run of the program neither blocks nor
 // writes there. Each case runs in a program of its own, ended by an alarm if it blocks.
 TEST_F(RecentFilesOnDisk, ASettingsPathThatIsNotARegularFileIsNeitherReadNorWritten) {
@@ -256,14 +289,15 @@ static int addRecent(const std::string& prefix, int n) {
     return 0;
 }
 
-// Helper mode for the counter test.
+// Helper mode for the counter test: a change the store gives up is tried again, as a user would.
 static int count(int n) {
     zpeek::QtSettingsStore store;
     for (int i = 0; i < n; ++i)
-        store.exclusive("ZPEEK", [&] {
+        while (!store.exclusive("ZPEEK", [&] {
             const std::string v = store.read("ZPEEK", "Test", "Count");
             store.write("ZPEEK", "Test", "Count", std::to_string((v.empty() ? 0 : std::stoi(v)) + 1));
-        });
+        })) {
+        }
     return 0;
 }
 

@@ -150,7 +150,8 @@ void ZpeekApp::show() {
 }
 
 void ZpeekApp::recordOpened(const std::string& path) {
-    m_recent.AddRecentFile(path);
+    if (!m_recent.AddRecentFile(path))
+        m_status.say("The recent files were not updated: another Zpeek holds the settings");
     m_recent.LoadRecentFiles();
 }
 

@@ -186,5 +186,35 @@ TEST_F(Overview, BookmarksAreNeverExportedOverTheViewedFile) {
     }
 }
 
+// Two windows on one file: each change is made to the marks as the settings hold them then, so neither
+// window loses the other's, and each window's list takes in the other's marks with its own change.
+TEST_F(Overview, TwoWindowsOnOneFileKeepEachOthersBookmarks) {
+    const std::string path = makeFile("shared.bin", std::string(5000, 's'));
+    ZpeekApp other(std::make_unique<FakeDialog>());
+    other.quit = [] {};
+    other.load();
+    for (ZpeekApp* a : {app.get(), &other}) {
+        a->fileCommands().openPath(path);
+        a->bookmarks().askName = [] { return std::optional<std::string>(""); };
+    }
+    const auto markAt = [](ZpeekApp& a, std::int64_t offset) {
+        a.selection().selectSpan(offset, 1);
+        a.window().action("mnuBookmark")->trigger();
+    };
+    markAt(*app, 100);
+    markAt(other, 200);
+    markAt(*app, 300);
+    const auto offsets = [](const Bookmarks& marks) {
+        std::vector<std::int64_t> out;
+        for (const Bookmark& b : marks.list()) out.push_back(b.offset);
+        return out;
+    };
+    const std::vector<std::int64_t> all = {100, 200, 300};
+    EXPECT_EQ(offsets(app->bookmarks().marks()), all);
+    relaunch();
+    app->fileCommands().openPath(path);
+    EXPECT_EQ(offsets(app->bookmarks().marks()), all);
+}
+
 }  // namespace
 }  // namespace zpeek::test

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <algorithm>
 
 #include "BookmarksPanel.h"
 #include "Cp437.h"
@@ -53,8 +54,14 @@ BookmarksController::BookmarksController(const ToolContext& tools)
         if (onGoTo) onGoTo(b.offset, b.length);
     };
     m_panel->onRemove = [this](int row) {
-        m_marks.remove(static_cast<std::size_t>(row));
-        save();
+        const Bookmark gone = m_marks.list().at(static_cast<std::size_t>(row));
+        change([&](Bookmarks& marks) {
+            const auto& list = marks.list();
+            const auto at = std::find_if(list.begin(), list.end(), [&](const Bookmark& b) {
+                return b.offset == gone.offset && b.length == gone.length;
+            });
+            if (at != list.end()) marks.remove(static_cast<std::size_t>(at - list.begin()));
+        });
     };
     m_panel->onExport = [this] { exportCsv(); };
 }
@@ -75,9 +82,8 @@ void BookmarksController::pageShown(std::optional<std::int64_t> shown) {
     }
     m_length = length;
     // Marks a file that is shorter now (at open, or read again) no longer holds go.
-    const std::size_t dropped = length >= 0 ? m_marks.fitTo(length) : 0;
-    if (dropped > 0) {
-        save();
+    std::size_t dropped = length >= 0 ? m_marks.fitTo(length) : 0;
+    if (dropped > 0 && change([&](Bookmarks& marks) { dropped = marks.fitTo(length); }) && dropped > 0) {
         m_tools.status.say(
             QString("%1 past the end of the file, which is shorter now, %2 dropped")
                 .arg(dropped == 1 ? QString("1 bookmark") : QString("%1 bookmarks").arg(dropped))
@@ -94,21 +100,24 @@ void BookmarksController::mark() {
     }
     const auto name = askName ? askName() : std::optional<std::string>("");
     if (!name) return;
-    if (!m_marks.add({span->start, span->length, *name})) {
+    bool added = false;
+    if (!change([&](Bookmarks& marks) { added = marks.add({span->start, span->length, *name}); })) return;
+    if (!added) {
         m_tools.messages.show(
             "No more bookmarks can be made: a file keeps at most " + std::to_string(Bookmarks::kMost) + ".",
             MessageIcon::Exclamation, "Bookmark");
         return;
     }
-    save();
     m_tools.window.action("mnuBookmarks")->setChecked(true);
 }
 
 void BookmarksController::markAll(const std::vector<RangeSpan>& spans, const std::string& name) {
     if (m_tools.viewer.state().FileNo <= 0) return;
     std::size_t made = 0;
-    for (const RangeSpan& s : spans) made += m_marks.add({s.start, s.length, name}) ? 1 : 0;
-    save();
+    if (!change([&](Bookmarks& marks) {
+            for (const RangeSpan& s : spans) made += marks.add({s.start, s.length, name}) ? 1 : 0;
+        }))
+        return;
     m_tools.window.action("mnuBookmarks")->setChecked(true);
     m_tools.status.say(
         QString("%1 of %2 marked").arg(made).arg(spans.size()) +
@@ -128,9 +137,17 @@ void BookmarksController::go(bool forward) {
     if (onGoTo) onGoTo(b->offset, b->length);
 }
 
-void BookmarksController::save() {
-    if (m_tools.viewer.state().FileNo > 0) m_store.save(key(), m_marks);
+bool BookmarksController::change(const std::function<void(Bookmarks&)>& edit) {
+    if (m_tools.viewer.state().FileNo <= 0) return false;
+    const std::optional<Bookmarks> now = m_store.change(key(), edit);
+    if (!now) {
+        m_tools.status.say("The bookmarks were not changed: another Zpeek holds the settings; try again");
+        return false;
+    }
+    // The list follows the settings, with what other windows changed meanwhile.
+    m_marks = *now;
     show();
+    return true;
 }
 
 void BookmarksController::show() {

@@ -43,7 +43,9 @@ private:
     void mark();
     void go(bool forward);
     void show();
-    void save();
+    // Makes one change to the file's marks as the settings hold them now; false when the settings could not
+    // be had (the status line says so) or there is no file.
+    bool change(const std::function<void(Bookmarks&)>& edit);
     void exportCsv();
     std::string key() const;
 
