@@ -216,5 +216,21 @@ TEST_F(Overview, TwoWindowsOnOneFileKeepEachOthersBookmarks) {
     EXPECT_EQ(offsets(app->bookmarks().marks()), all);
 }
 
+// A file that cannot be read to its end (a kernel attribute says it holds 4,096 bytes and reads fewer):
+// the map says so with the program's message and where, as the statistics do, instead of staying unworked.
+TEST_F(Overview, TheMapSaysWhenTheFileCannotBeRead) {
+    const std::string attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (!std::filesystem::is_regular_file(attribute)) GTEST_SKIP() << attribute << " is not there";
+    app->fileCommands().openPath(attribute);
+    action("mnuOverview")->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return !app->overview().running(); }));
+    ASSERT_FALSE(modals.seen.empty());
+    EXPECT_EQ(modals.seen.back().title, "Overview Map");
+    EXPECT_TRUE(modals.seen.back().text.startsWith("The overview map could not be worked out: "))
+        << modals.seen.back().text.toStdString();
+    EXPECT_TRUE(app->window().status().startsWith("Overview map: The file could not be read at offset"))
+        << app->window().status().toStdString();
+}
+
 }  // namespace
 }  // namespace zpeek::test

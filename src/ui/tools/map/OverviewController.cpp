@@ -4,7 +4,10 @@
 #include <QTimer>
 
 #include "OverviewPanel.h"
+#include "Services.h"
 #include "SettingsStore.h"
+#include "StatusLine.h"
+#include "StatusText.h"
 #include "ToolContext.h"
 #include "ToolTarget.h"
 #include "ViewerState.h"
@@ -86,7 +89,28 @@ void OverviewController::poll() {
     // Asked first, so that the last picture drawn holds every slice.
     const bool finished = m_map->finished();
     m_panel->strip()->setSlices(m_map->slices(), m_map->length());
-    if (finished) m_timer.stop();
+    if (!finished) return;
+    m_timer.stop();
+    if (const std::exception_ptr error = m_map->error()) failed(error);
+}
+
+void OverviewController::failed(const std::exception_ptr& error) {
+    // The slices past the read that failed stay unworked; the status line says where it failed.
+    std::string why;
+    std::optional<std::int64_t> at;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ReadError& e) {
+        why = e.what();
+        at = e.offset();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (at)
+        m_tools.status.say(QString::fromStdString(
+            "Overview map: " + endStatus(SearchObserver::End::ReadError, *at, m_tools.separator())));
+    m_tools.messages.show("The overview map could not be worked out: " + why, MessageIcon::Exclamation,
+                          "Overview Map");
 }
 
 }  // namespace zpeek

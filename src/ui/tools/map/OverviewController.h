@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
 private:
     void showPanel(bool shown);
     void poll();
+    // The map's work met an error: a message says why, and the status line where.
+    void failed(const std::exception_ptr& error);
 
     const ToolContext& m_tools;
     OverviewPanel* m_panel;
