@@ -10,7 +10,7 @@ RangeReader::RangeReader(FileHandles& files, int no, std::int64_t offset, std::i
       m_no(no),
       m_offset(std::max<std::int64_t>(0, offset)),
       m_length(std::max<std::int64_t>(0, length)),
-      m_buffer(std::max<std::size_t>(1, chunk)) {}
+      m_chunk(std::max<std::size_t>(1, chunk)) {}
 
 RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
     if (done()) return {};
@@ -26,11 +26,13 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
         return {nullptr, n};
     }
     const auto want =
-        static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_buffer.size())}));
-    const std::size_t got = readOrSay(m_files, m_no, at, m_buffer.data(), std::max<std::size_t>(1, want));
+        static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_chunk)}));
+    // Not zero-filled: the read writes what is looked at.
+    if (!m_buffer) m_buffer.reset(new std::uint8_t[m_chunk]);
+    const std::size_t got = readOrSay(m_files, m_no, at, m_buffer.get(), std::max<std::size_t>(1, want));
     if (got == 0) throw ReadError("the file ends before the range does", at);
     m_walked += static_cast<std::int64_t>(got);
-    return {m_buffer.data(), static_cast<std::int64_t>(got)};
+    return {m_buffer.get(), static_cast<std::int64_t>(got)};
 }
 
 }  // namespace zpeek

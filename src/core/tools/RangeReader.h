@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "FileHandles.h"
 
@@ -35,7 +35,8 @@ private:
     FileHandles& m_files;
     int m_no;
     std::int64_t m_offset, m_length, m_walked = 0;
-    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_chunk;
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // made at the first read, so that holes cost no memory
 };
 
 }  // namespace zpeek

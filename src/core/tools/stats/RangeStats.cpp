@@ -29,8 +29,17 @@ RangeStats::RangeStats(FileHandles& files, int no, std::int64_t offset, std::int
       m_counts(std::max(1u, threads)) {
     m_work.start(static_cast<unsigned>(m_counts.size()), [this, &files, no](unsigned t) {
         ByteCounts& mine = m_counts[t];
-        for (std::int64_t at; !m_work.stopping() && (at = m_next.fetch_add(kPiece)) < m_length;)
-            countRange(files, no, m_offset + at, std::min(kPiece, m_length - at), mine, m_work);
+        while (!m_work.stopping()) {
+            std::int64_t at = m_next.load();
+            if (at >= m_length) break;
+            // A piece of data, or a hole whole however long: a hole is counted as zeros in one step.
+            std::int64_t end = at + kPiece;
+            const FileHandles::Extent x = files.dataExtent(no, m_offset + at);
+            if (x.dataFrom > m_offset + at) end = std::max(end, x.dataFrom - m_offset);
+            end = std::min(end, m_length);
+            if (m_next.compare_exchange_weak(at, end))
+                countRange(files, no, m_offset + at, end - at, mine, m_work);
+        }
     });
 }
 
