@@ -3,6 +3,7 @@
 //   search_window FILE TEXT ascii|hex     search, as the user would
 //   search_window FILE                    open and show only
 //   search_window FILE checksums          Edit > Checksums of the whole file, to the end
+//   search_window FILE strings            Edit > Strings of the whole file, to the end
 //   search_window FILE overview           the overview map shown: when the first page was shown, and when
 //                                         the map was done
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
@@ -53,16 +54,20 @@ int main(int argc, char** argv) {
     }
     zpeek.fileCommands().openPath(argv[1]);
     QApplication::processEvents();
-    if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save")) {
+    if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save" ||
+                      std::string(argv[2]) == "strings")) {
         const bool save = std::string(argv[2]) == "save";
+        const bool strings = std::string(argv[2]) == "strings";
         if (save && argc < 4) return 2;
         const std::int64_t length = zpeek.viewer().fileLength();
         const std::string out = save ? argv[3] : "";
         zpeek.selection().selectSpan(0, length);
         zpeek.saveSelection().askPath = [&] { return std::optional(out); };
-        auto& task = save ? zpeek.saveSelection().task() : zpeek.checksums().task();
+        auto& task = save      ? zpeek.saveSelection().task()
+                     : strings ? zpeek.strings().task()
+                               : zpeek.checksums().task();
         const auto t0 = std::chrono::steady_clock::now();
-        zpeek.window().action(save ? "mnuSaveSelection" : "mnuChecksums")->trigger();
+        zpeek.window().action(save ? "mnuSaveSelection" : strings ? "mnuStrings" : "mnuChecksums")->trigger();
         while (task.running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("seconds %.4f status %s peak_kib %ld\n", since(t0),
                     zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());

@@ -182,7 +182,11 @@ std::vector<StringRun> found(FileHandles& files, std::int64_t length, int n, boo
     std::vector<StringRun> runs;
     while (!finder.step(std::chrono::steady_clock::time_point::max(),
                         [&](std::int64_t at, std::string_view text) {
-                            runs.push_back({at, std::string(text)});
+                            // A long run's next part goes on with it.
+                            if (!runs.empty() && runs.back().offset == at)
+                                runs.back().text += text;
+                            else
+                                runs.push_back({at, std::string(text)});
                         })) {
     }
     EXPECT_EQ(finder.count(), static_cast<std::int64_t>(runs.size()));
@@ -330,6 +334,49 @@ TEST(StringsLines, AsGnuStringsPrintsThem) {
         std::vector<char> out;
         const std::size_t used = appendStringsLines(out, 0, offset - 2, bytes.data(), starts, ends, 2);
         EXPECT_EQ(std::string(out.data(), used), std::string(want) + want);
+    }
+}
+
+// A run longer than the buffers is handed over in parts as it grows, never kept whole: as runs, parts with
+// its offset that join to it, counted once; as lines, the one line GNU strings prints for it.
+TEST(StringsFinder, ALongRunIsHandedOverAsItGrows) {
+    constexpr std::size_t kSegment = 256 << 10;
+    for (const bool utf16 : {false, true}) {
+        std::string run(3 << 20, 'A');
+        std::string bytes = "\x01" + (utf16 ? std::string() : run) + "\x02 tail";
+        if (utf16)
+            for (const char c : run) bytes.insert(bytes.size() - 6, std::string{c, '\0'});
+        MemoryFiles files;
+        files.add("/f", bytes);
+        files.open(1, "/f");
+        for (const unsigned threads : {0u, 2u}) {
+            SCOPED_TRACE(std::to_string(utf16) + " " + std::to_string(threads));
+            const auto length = static_cast<std::int64_t>(bytes.size());
+            StringsFinder finder(files, 1, 0, length, 4, utf16, threads);
+            std::size_t parts = 0, longest = 0;
+            std::string joined;
+            while (!finder.step(std::chrono::steady_clock::time_point::max(),
+                                [&](std::int64_t at, std::string_view text) {
+                                    if (at != 1) return;
+                                    ++parts;
+                                    longest = std::max(longest, text.size());
+                                    joined += text;
+                                })) {
+            }
+            EXPECT_EQ(joined, run);
+            EXPECT_GT(parts, 1u);
+            EXPECT_LE(longest, StringsFinder::kPart + kSegment);
+            EXPECT_EQ(finder.count(), utf16 ? 1 : 2);  // and " tail" as ASCII
+            StringsFinder lines(files, 1, 0, length, 4, utf16, threads, StringsFinder::Output::Lines);
+            std::string out;
+            while (!lines.stepLines(std::chrono::steady_clock::time_point::max(),
+                                    [&](std::string_view text) { out += text; })) {
+            }
+            EXPECT_EQ(out, "      1 " + run +
+                               (utf16 ? "\n"
+                                      : "\n" + std::string(7 - std::to_string(bytes.size() - 5).size(), ' ') +
+                                            std::to_string(bytes.size() - 5) + "  tail\n"));
+        }
     }
 }
 

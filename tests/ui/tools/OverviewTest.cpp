@@ -232,5 +232,18 @@ TEST_F(Overview, TheMapSaysWhenTheFileCannotBeRead) {
         << app->window().status().toStdString();
 }
 
+// A run longer than what the list keeps of it is listed by its first characters and its length, and a
+// pick selects all of it.
+TEST_F(Overview, ALongStringIsListedByItsStartAndPickedWhole) {
+    const std::int64_t length = 300000;
+    app->fileCommands().openPath(makeFile("long", "\x01" + std::string(length, 'L') + "\x02"));
+    action("mnuStrings")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !app->strings().task().running(); }));
+    StringsPanel* panel = app->window().panel<StringsPanel>();
+    ASSERT_EQ(panel->listed(), 1);
+    panel->pick(0);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>(1, length)));
+}
+
 }  // namespace
 }  // namespace zpeek::test

@@ -223,8 +223,7 @@ void StringsFinder::take(const Segment& s, const Sink& sink) {
         return;
     }
     if (s.head > 0) {
-        if (m_run.empty()) m_runStart = s.at;
-        m_run.append(text, s.head);
+        extendRun(sink, s.at, text, s.head);
     }
     if (s.head == static_cast<std::size_t>(s.n)) return;
     endRun(sink);
@@ -240,13 +239,39 @@ void StringsFinder::take(const Segment& s, const Sink& sink) {
         }
     }
     if (s.tail > 0) {
-        m_runStart = s.at + s.n - static_cast<std::int64_t>(s.tail);
-        m_run.assign(text + s.head, s.tail);
+        extendRun(sink, s.at + s.n - static_cast<std::int64_t>(s.tail), text + s.head, s.tail);
     }
 }
 
+void StringsFinder::extendRun(const Sink& sink, std::int64_t offset, const char* text, std::size_t n) {
+    if (m_run.empty() && !m_runOpen) m_runStart = offset;
+    m_run.append(text, n);
+    if (m_run.size() >= kPart && m_run.size() >= m_min) handPart(sink);
+}
+
+void StringsFinder::handPart(const Sink& sink) {
+    if (sink.found) {
+        (*sink.found)(m_runStart, m_run);
+    } else if (m_runOpen) {
+        m_lines += m_run;
+    } else {
+        appendStringsLine(m_lines, m_runStart, m_run);
+        m_lines.pop_back();  // the line goes on with the next part
+    }
+    if (!m_runOpen) ++m_count;
+    m_runOpen = true;
+    m_run.clear();
+    if (m_lines.size() >= (64 << 10)) flushLines(sink);
+}
+
 void StringsFinder::endRun(const Sink& sink) {
-    if (m_run.size() >= m_min) handOver(sink, m_runStart, m_run);
+    if (m_runOpen) {
+        if (sink.found && !m_run.empty()) (*sink.found)(m_runStart, m_run);
+        if (!sink.found) m_lines += m_run + '\n';
+        m_runOpen = false;
+    } else if (m_run.size() >= m_min) {
+        handOver(sink, m_runStart, m_run);
+    }
     m_run.clear();
 }
 
@@ -276,8 +301,7 @@ void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int
         const auto low = static_cast<std::uint8_t>(m_pending);
         m_pending = -1;
         if (isChar(low, bytes[0])) {
-            if (m_run.empty()) m_runStart = at - 1;
-            m_run += static_cast<char>(low);
+            extendRun(sink, at - 1, reinterpret_cast<const char*>(&low), 1);
             i = 1;
         } else {
             endRun(sink);
@@ -289,8 +313,7 @@ void StringsFinder::scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int
             return;
         }
         if (isChar(bytes[i], bytes[i + 1])) {
-            if (m_run.empty()) m_runStart = at + static_cast<std::int64_t>(i);
-            m_run += static_cast<char>(bytes[i]);
+            extendRun(sink, at + static_cast<std::int64_t>(i), reinterpret_cast<const char*>(bytes + i), 1);
             i += 2;
         } else {
             endRun(sink);

@@ -24,11 +24,14 @@ namespace zpeek {
 class StringsFinder {
 public:
     // Each run found: its 0-based offset in the file and its characters (for UTF-16LE, their low bytes).
+    // A run longer than kPart characters comes in parts, so that no run is kept whole: the first with
+    // the run's offset, the others with the same offset, each going on where the one before ended.
     using Found = std::function<void(std::int64_t offset, std::string_view text)>;
     // Whole lines of runs, as GNU strings -t d prints them (see StringsLines.h).
     using Lines = std::function<void(std::string_view lines)>;
     // What the threads make of the runs: runs for step, or lines for stepLines, formatted on the threads.
     enum class Output { Runs, Lines };
+    static constexpr std::size_t kPart = 64 << 10;
 
     // files and no must stay for this work alone while it runs (another open of the same file will do).
     StringsFinder(FileHandles& files, int no, std::int64_t offset, std::int64_t length, int minLength,
@@ -91,6 +94,11 @@ private:
     bool run(std::chrono::steady_clock::time_point deadline, const Sink& sink);
     void take(const Segment& s, const Sink& sink);
     void scanUtf16(const std::uint8_t* bytes, std::size_t n, std::int64_t at, const Sink& sink);
+    // The run that reaches the end of the bytes handed over grows by n characters of text; offset is
+    // where they start, for when they begin it.
+    void extendRun(const Sink& sink, std::int64_t offset, const char* text, std::size_t n);
+    // Hands over what is kept of a long run, as a part of it.
+    void handPart(const Sink& sink);
     void endRun(const Sink& sink);
     void handOver(const Sink& sink, std::int64_t offset, std::string_view text);
     void flushLines(const Sink& sink);
@@ -118,8 +126,10 @@ private:
     // The caller's side.
     Scratch m_scratch;
     std::int64_t m_walked = 0, m_count = 0;
-    std::string m_run;    // the run that reaches the end of the bytes handed over so far
-    std::string m_lines;  // lines made by the caller, not yet handed over
+    std::string m_run;  // the run that reaches the end of the bytes handed over so far, or its part not yet
+                        // handed over
+    bool m_runOpen = false;  // parts of it have been handed over
+    std::string m_lines;     // lines made by the caller, not yet handed over
     std::int64_t m_runStart = 0;
     int m_pending = -1;  // UTF-16LE: a low byte whose high byte is in the next segment
 };

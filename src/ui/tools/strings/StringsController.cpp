@@ -1,6 +1,7 @@
 #include "StringsController.h"
 
 #include <QAction>
+#include <algorithm>
 
 #include "Services.h"
 #include "StatusLine.h"
@@ -19,7 +20,7 @@ StringsController::StringsController(const ToolContext& tools)
     QObject::connect(tools.window.action("mnuStrings"), &QAction::triggered, m_panel, [this] { find(); });
     m_panel->onFind = [this] { find(); };
     m_panel->onPick = [this](const FoundString& run) {
-        const auto length = static_cast<std::int64_t>(run.text.size()) * (m_utf16 ? 2 : 1);
+        const auto length = run.length * (m_utf16 ? 2 : 1);
         if (onPicked) onPicked(run.offset, length);
     };
 }
@@ -54,7 +55,16 @@ void StringsController::find() {
     work.total = span.length;
     work.step = [this](RangeTask::Clock::time_point deadline) {
         return m_finder->step(deadline, [this](std::int64_t offset, std::string_view text) {
-            if (m_runs.size() < kListed) m_runs.push_back({offset, std::string(text)});
+            // A long run comes in parts, all with its offset: only its first characters are kept.
+            if (!m_runs.empty() && m_runs.back().offset == offset) {
+                FoundString& run = m_runs.back();
+                run.text.append(
+                    text.substr(0, FoundString::kShown - std::min(FoundString::kShown, run.text.size())));
+                run.length += static_cast<std::int64_t>(text.size());
+            } else if (m_runs.size() < kListed) {
+                m_runs.push_back({offset, std::string(text.substr(0, FoundString::kShown)),
+                                  static_cast<std::int64_t>(text.size())});
+            }
         });
     };
     work.done = [this] { return m_finder->done(); };

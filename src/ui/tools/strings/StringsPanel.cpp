@@ -25,10 +25,13 @@ int StringList::rowCount(const QModelIndex& parent) const {
 QVariant StringList::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const FoundString& r = run(index.row());
-    return QString("0x%1 (%2)  %3")
-        .arg(QString::number(r.offset, 16).toUpper())
-        .arg(r.offset)
-        .arg(QString::fromLatin1(r.text.data(), static_cast<qsizetype>(r.text.size())));
+    QString shown = QString("0x%1 (%2)  %3")
+                        .arg(QString::number(r.offset, 16).toUpper())
+                        .arg(r.offset)
+                        .arg(QString::fromLatin1(r.text.data(), static_cast<qsizetype>(r.text.size())));
+    if (r.length > static_cast<std::int64_t>(r.text.size()))
+        shown += QString("... (%1 characters)").arg(r.length);
+    return shown;
 }
 
 StringsPanel::StringsPanel(QWidget* parent) : QDockWidget("Strings", parent) {

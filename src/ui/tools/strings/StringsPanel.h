@@ -19,7 +19,9 @@ namespace zpeek {
 // A run of printable characters the strings search found.
 struct FoundString {
     std::int64_t offset = 0;
-    std::string text;
+    std::string text;         // its first characters, kShown at most
+    std::int64_t length = 0;  // its characters in all
+    static constexpr std::size_t kShown = 1024;
 };
 
 // The runs as the list view asks for them: "0x1F4 (500)  text".
