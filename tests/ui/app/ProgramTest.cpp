@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "CommandLine.h"
@@ -122,6 +124,17 @@ public:
         m_p.start("/bin/sh", {"-c", shellLine});
         EXPECT_TRUE(m_p.waitForStarted());
         QThread::msleep(1500);  // up, and in its event loop (or in its start-up message box)
+        // However busy the machine, the program itself runs now (the shell has made way for it) and
+        // answers SIGTERM.
+        EXPECT_TRUE(waitFor([this] { return isProgram() && catchesSigterm(); }));
+    }
+    // Waits for cond, within a bound that no load reaches.
+    static bool waitFor(const std::function<bool()>& cond) {
+        for (int i = 0; i < 6000; ++i) {
+            if (cond()) return true;
+            QThread::msleep(10);
+        }
+        return cond();
     }
     ~Started() {
         if (m_p.state() != QProcess::NotRunning) m_p.kill();
@@ -137,14 +150,29 @@ public:
             out << QFile::symLinkTarget(fdDir + "/" + fd);
         return out;
     }
-    // Sends SIGTERM; returns the exit code if it ended by itself well inside the grace period, else -1.
+    // Sends SIGTERM; returns the exit code once it ended (0 when it ended by itself, 143 when its grace
+    // ran out), or -1 when it was killed or did not end.
     int terminate() {
         ::kill(static_cast<pid_t>(m_p.processId()), SIGTERM);
-        if (!m_p.waitForFinished(1500)) return -1;
+        if (!m_p.waitForFinished(60000)) return -1;
         return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
     }
 
 private:
+    bool isProgram() const {
+        return QFile::symLinkTarget(QString("/proc/%1/exe").arg(m_p.processId())) ==
+               QFileInfo(kProgram).canonicalFilePath();
+    }
+    // SIGTERM's bit in the signals the process has a handler for.
+    bool catchesSigterm() const {
+        QFile status(QString("/proc/%1/status").arg(m_p.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
+    }
+
     QTemporaryDir m_config;
     QProcess m_p;
 };
@@ -162,6 +190,7 @@ TEST(Program, StartsFromADeletedFolderAndOpensAnAbsolutePath) {
         ASSERT_TRUE(QDir().mkpath(gone));
         Started zpeek(QString("cd '%1' && rmdir '%1' && exec '%2' '%3'").arg(gone, kProgram, arg));
         ASSERT_TRUE(zpeek.running());
+        if (arg == file) Started::waitFor([&] { return zpeek.openFiles().contains(file); });
         EXPECT_EQ(zpeek.openFiles().contains(file), arg == file);
         EXPECT_EQ(zpeek.terminate(), 0);
     }
