@@ -66,6 +66,7 @@ void PosixSaveTarget::begin(const std::string& path) {
     m_uid = st.st_uid;
     m_gid = st.st_gid;
     m_size = 0;
+    m_holeLength = 0;
 }
 
 void PosixSaveTarget::write(const std::uint8_t* bytes, std::size_t n) {
@@ -77,18 +78,32 @@ void PosixSaveTarget::write(const std::uint8_t* bytes, std::size_t n) {
         n -= static_cast<std::size_t>(w);
         m_size += w;
     }
+    punchHole();
 }
 
 void PosixSaveTarget::skip(std::int64_t n) {
     if (::lseek(m_fd, static_cast<off_t>(n), SEEK_CUR) < 0) fail("write " + m_path);
+    if (m_holeLength == 0) m_holeFrom = m_size;
+    m_holeLength += n;
     m_size += n;
+}
+
+void PosixSaveTarget::punchHole() {
+    // A file system may have given the skipped bytes room ahead of the writes (XFS allocates past the end
+    // of a growing file): once the writes are past them, their room goes, so the hole stays a hole. Where
+    // holes cannot be punched the copy is only larger on the disk.
+    if (m_holeLength == 0) return;
+    ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_holeFrom),
+                static_cast<off_t>(m_holeLength));
+    m_holeLength = 0;
 }
 
 void PosixSaveTarget::commit() {
     // A range that ends in a hole gets its length here; a replaced file's data is on the disk before the
     // name is.
-    if (::ftruncate(m_fd, static_cast<off_t>(m_size)) != 0 || (m_replacing && ::fsync(m_fd) != 0))
-        fail("write " + m_path);
+    if (::ftruncate(m_fd, static_cast<off_t>(m_size)) != 0) fail("write " + m_path);
+    punchHole();
+    if (m_replacing && ::fsync(m_fd) != 0) fail("write " + m_path);
     if (m_replacing) {
         // The owner first: a change of owner clears the set-id bits the mode then puts back. Only root
         // may give a file away, so a user's save keeps the owner only where it is the user.

@@ -28,11 +28,14 @@ public:
     void abandon() noexcept override;
 
 private:
+    void punchHole();
+
     int m_fd = -1;
     std::string m_path, m_dest, m_temp;  // as named, where the links lead, and the file being written
     std::int64_t m_size = 0;
-    bool m_replacing = false;  // a file was at the destination when the save began
-    unsigned m_mode = 0;       // and its permissions
+    std::int64_t m_holeFrom = 0, m_holeLength = 0;  // the bytes skipped last, not yet punched
+    bool m_replacing = false;                       // a file was at the destination when the save began
+    unsigned m_mode = 0;                            // and its permissions
     unsigned m_uid = 0, m_gid = 0;
 };
 
