@@ -105,7 +105,7 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
 
 bool QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {
     const QString file = fileName(app);
-    if (file.isEmpty() || m_held) {
+    if (file.isEmpty() || m_inside) {
         fn();  // no settings are kept, so there is nothing to guard; or the lock is held already
         return true;
     }
@@ -125,11 +125,13 @@ bool QtSettingsStore::exclusive(const std::string& app, const std::function<void
         m_held = openSettings(file);
         m_heldFile = file;
     }
+    m_inside = true;
     struct Release {
         QtSettingsStore& store;
         ~Release() {
             if (store.m_held) store.m_held->sync();
             store.m_held.reset();
+            store.m_inside = false;
         }
     } release{*this};
     fn();

@@ -37,6 +37,7 @@ private:
     // The settings file as exclusive read it, while its fn runs.
     std::unique_ptr<QSettings> m_held;
     QString m_heldFile;
+    bool m_inside = false;  // an exclusive fn runs
 };
 
 }  // namespace zpeek
