@@ -282,21 +282,41 @@ void PageScanner::scanRound(Piece* pieces, int count, unsigned threads, FileHand
     if (helped) m_worker->wait();
 }
 
-int PageScanner::plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap,
-                      int most) const {
+int PageScanner::plan(Piece* pieces, FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+                      std::int64_t overlap, int most) const {
     const auto step = static_cast<std::int64_t>(m_pieceSize);
     int count = 0;
     for (std::int64_t at = offset; count < most && at < length;) {
-        const std::int64_t end = (at / step + 1) * step;  // the next grid point
+        std::int64_t end = (at / step + 1) * step;  // the next grid point
+        // A hole that covers the next grid point and more is one piece up to the grid point before its
+        // data, however long: it costs its edges only, and a round of thousands of empty pieces handed
+        // between threads would wait for a core at every hand-over on a busy machine.
+        const FileHandles::Extent x = files.dataExtent(no, at);
+        const std::int64_t zerosTo = std::min(x.dataFrom, length);
+        const bool hole = zerosTo >= end + step;
+        if (hole) end = zerosTo / step * step;
         const bool last = end + overlap >= length;
         pieces[count].offset = at;
         pieces[count].fileEnd = length;
         pieces[count].stop = last ? length : end;
+        pieces[count].hole = hole;
         pieces[count++].want = static_cast<std::size_t>(std::min(end + overlap, length) - at);
         if (last) break;
         at = end;
     }
     return count;
+}
+
+unsigned PageScanner::threadsFor(const Piece* pieces, int count, FileHandles& files, int no) const {
+    if (m_threads < 2) return 1;
+    // Only pieces of data are worth a second thread; and bytes still on the disk come fastest as one
+    // stream, so a round that must read them reads them on one thread.
+    const Piece* data[2] = {};
+    int n = 0;
+    for (int i = 0; i < count && n < 2; ++i)
+        if (!pieces[i].hole) data[n++] = &pieces[i];
+    if (n < 2) return 1;
+    return files.inMemory(no, data[0]->offset, data[0]->want) ? m_threads : 1;
 }
 
 std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchPattern& pattern,
@@ -315,15 +335,12 @@ std::int64_t PageScanner::countMatches(FileHandles& files, int no, const SearchP
         // matches are found, so that the pieces after the first ones do not each list that many for
         // nothing.
         const std::size_t room = all.keep - std::min(all.keep, all.hits.size());
-        const int count = plan(pieces, offset, length, overlap, room > 0 ? listing : kRound);
+        const int count = plan(pieces, files, no, offset, length, overlap, room > 0 ? listing : kRound);
         for (int i = 0; i < count; ++i) {
             pieces[i].counted = &all;
             pieces[i].listed = room;
         }
-        const auto ahead = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(m_pieceSize), length - offset));
-        const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;
-        scanRound(pieces, count, threads, files, no, pattern, walk, deadline);
+        scanRound(pieces, count, threadsFor(pieces, count, files, no), files, no, pattern, walk, deadline);
         for (int i = 0; i < count && pieces[i].scanned; ++i) {
             Piece& p = pieces[i];
             if (p.error) std::rethrow_exception(p.error);
@@ -397,15 +414,11 @@ std::int64_t PageScanner::landingPage(FileHandles& files, int no, const SearchPa
     // Pieces start on a grid of their own size; each reaches past its end by a match's span less one, so
     // every match lies whole in one of them.
     const std::int64_t overlap = static_cast<std::int64_t>(pattern.maxSpan()) - 1;
-    const auto step = static_cast<std::int64_t>(m_pieceSize);
     std::int64_t offset = start - 1;
     for (;;) {
         Piece pieces[kRound];
-        const int count = plan(pieces, offset, length, overlap);
-        // Bytes still on the disk come fastest as one stream, so the round reads them on one thread.
-        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(step, length - offset));
-        const unsigned threads = m_threads > 1 && files.inMemory(no, offset, ahead) ? m_threads : 1;
-        scanRound(pieces, count, threads, files, no, pattern, walk, deadline);
+        const int count = plan(pieces, files, no, offset, length, overlap);
+        scanRound(pieces, count, threadsFor(pieces, count, files, no), files, no, pattern, walk, deadline);
         // Pieces are taken in order, so the ones scanned run from the first up to the first one not
         // scanned; one the other thread finished past that gap is scanned again next time.
         for (int i = 0; i < count && pieces[i].scanned; ++i) {

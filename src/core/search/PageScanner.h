@@ -89,6 +89,7 @@ private:
         std::vector<Hit> hits;                // the first of them, as many as may still be listed
         std::exception_ptr error;
         bool scanned = false;
+        bool hole = false;  // planned over a hole: all but its edges are zeros
     };
     struct Walk;
     class Reader;
@@ -99,8 +100,10 @@ private:
     void scanRound(Piece* pieces, int count, unsigned threads, FileHandles& files, int no,
                    const SearchPattern& pattern, const Walk& walk, Clock::time_point deadline);
     // The pieces from 0-based offset on, as many as a round takes and at most most.
-    int plan(Piece* pieces, std::int64_t offset, std::int64_t length, std::int64_t overlap,
-             int most = kRound) const;
+    int plan(Piece* pieces, FileHandles& files, int no, std::int64_t offset, std::int64_t length,
+             std::int64_t overlap, int most = kRound) const;
+    // The threads a round of pieces is worth.
+    unsigned threadsFor(const Piece* pieces, int count, FileHandles& files, int no) const;
 
     std::size_t m_pieceSize;
     unsigned m_threads;

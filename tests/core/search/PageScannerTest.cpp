@@ -8,6 +8,7 @@
 #include "MemoryFiles.h"
 #include "PageScanner.h"
 #include "ReferenceWalk.h"
+#include "ViewerState.h"
 
 namespace zpeek::test {
 namespace {
@@ -210,6 +211,97 @@ TEST(PageScanner, HolesAreNotReadAndLandWhereTheWalkDoes) {
             // The data and the zeros at the holes' edges: far less than the 90,000 bytes of holes.
             EXPECT_LT(files.bytesRead.load(), 20000);
         }
+    }
+}
+
+// A terabyte that is one hole but for a few bytes of data near its end, as lseek's SEEK_DATA tells it;
+// it counts how often it is asked about its holes and on which threads it is used.
+class SparseTail : public FileHandles {
+public:
+    static constexpr std::int64_t kLength = std::int64_t{1} << 40;
+    static constexpr std::int64_t kDataFrom = kLength - 4096;
+    const std::string tail = "....zq!.";
+
+    int freeHandle() override { return 1; }
+    void open(int, const std::string&) override {}
+    void close(int) override {}
+    std::int64_t length(int) override { return kLength; }
+    std::size_t read(int, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+        used();
+        const std::size_t got =
+            offset >= kLength ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(n, kLength - offset));
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::int64_t at = offset + static_cast<std::int64_t>(i) - kDataFrom;
+            buf[i] = at >= 0 && at < static_cast<std::int64_t>(tail.size())
+                         ? static_cast<std::uint8_t>(tail[static_cast<std::size_t>(at)])
+                         : 0;
+        }
+        return got;
+    }
+    Extent dataExtent(int, std::int64_t offset) override {
+        used();
+        ++asked;
+        if (offset >= kLength) return {INT64_MAX, INT64_MAX};
+        return {std::max(offset, kDataFrom), kLength};
+    }
+    bool inMemory(int, std::int64_t, std::size_t) override { return true; }
+
+    std::atomic<std::int64_t> asked = 0;
+    std::atomic<bool> otherThread = false;
+
+private:
+    void used() {
+        if (std::this_thread::get_id() != m_owner) otherThread = true;
+    }
+    std::thread::id m_owner = std::this_thread::get_id();
+};
+
+// However long a hole, the forward scans step over it in one piece on the caller's thread: the hole is
+// not planned as a grid of pieces each asked about and handed to the other thread, which on a busy
+// machine waits for a core at every hand-over.
+TEST(PageScanner, AHoleOfATerabyteIsOnePieceOnTheCallersThread) {
+    const std::int64_t marker = SparseTail::kDataFrom + 4;
+    struct Case {
+        const char* name;
+        SearchKind kind;
+        std::string text;
+        std::int64_t count;  // matches that start at a byte (not at its second hex digit)
+    };
+    const Case cases[] = {
+        {"text in the data", SearchKind::Ascii, "zq!", 1},
+        {"absent text", SearchKind::Ascii, "xyz", 0},
+        // Every byte of the hole but the tail's: the data's 8 bytes are dots and "zq!".
+        {"zeros", SearchKind::Hex, "00", SparseTail::kLength - 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SearchPattern pattern(c.kind, c.text);
+        {
+            SparseTail files;
+            PageScanner scanner(4 << 20, 2);
+            PageScanner::AllMatches all;
+            EXPECT_EQ(scanner.countMatches(files, 1, pattern, 0, SparseTail::kLength, kNoDeadline, all),
+                      SparseTail::kLength);
+            EXPECT_EQ(all.firstDigit, c.count);
+            if (c.count == 1) {
+                EXPECT_EQ(all.hits.at(0).offset, marker);
+            }
+            EXPECT_LT(files.asked.load(), 1000);
+            EXPECT_FALSE(files.otherThread.load());
+        }
+        if (c.kind == SearchKind::Hex) continue;  // zeros land on the first page
+        SparseTail files;
+        PageScanner scanner(4 << 20, 2);
+        const std::int64_t page =
+            scanner.landingPage(files, 1, pattern, 1, SparseTail::kLength, kNoDeadline);
+        if (c.count == 1) {
+            EXPECT_LE(page, marker + 1);
+            EXPECT_GE(page + kPageSize - 1, marker + 3);
+        } else {
+            EXPECT_GE(page + kPageSize - 1, SparseTail::kLength);
+        }
+        EXPECT_LT(files.asked.load(), 1000);
+        EXPECT_FALSE(files.otherThread.load());
     }
 }
 
