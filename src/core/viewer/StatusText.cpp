@@ -53,12 +53,22 @@ std::string findAllStatus(const FindAllSummary& found, const std::string& sep) {
     return text;
 }
 
+std::string rewrittenStatus(std::int64_t length, const std::string& sep) {
+    return "The file has been rewritten: it is still " + countText(length, sep) +
+           (length == 1 ? " byte" : " bytes") + " long. F5 reads the page again.";
+}
+
 std::string replacedStatus() {
     return "Another file has taken this file's name. F5 opens it.";
 }
 
 std::string deletedStatus() {
     return "The file has been deleted or moved away. F5 reads it again.";
+}
+
+std::string goneStatus() {
+    return "Nothing is at this file's path now: it is shown as it was read. F5 reads the path again once a "
+           "file is there.";
 }
 
 std::string taskStatus(const std::string& task, std::int64_t done, std::int64_t length, double bytesPerSecond,

@@ -43,10 +43,15 @@ std::string findAllStatus(const FindAllSummary& found, const std::string& sep);
 
 // "The file has changed: it is now 1,234 bytes long. F5 reads the page again."
 std::string changedStatus(std::int64_t length, const std::string& sep);
+// "The file has been rewritten: it is still 1,234 bytes long. F5 reads the page again."
+std::string rewrittenStatus(std::int64_t length, const std::string& sep);
 // "Another file has taken this file's name. F5 opens it."
 std::string replacedStatus();
 // "The file has been deleted or moved away. F5 reads it again."
 std::string deletedStatus();
+// After F5 found no file at the path: "Nothing is at this file's path now: it is shown as it was read.
+// F5 reads the path again once a file is there."
+std::string goneStatus();
 
 // "Selected 0x1F4 – 0x1F7 (4 bytes)": the first and last byte of a range, 0-based; UTF-8.
 std::string selectedStatus(std::int64_t start, std::int64_t length, const std::string& sep);

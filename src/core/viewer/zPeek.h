@@ -161,13 +161,18 @@ public:
         enum class Kind { Changed, Replaced, Deleted };
         Kind kind = Kind::Changed;
         std::int64_t length = 0;
+        bool sameLength = false;  // Changed, and as long as the page on screen was shown with
     };
     std::optional<FileChange> fileChange();
     // F5: reads the page on screen again, or, where another file took the path's place, opens the path
     // again; either way it shows the page at the same position, or the last page where the file is
-    // shorter now, and the bars follow. A path with no file left gets the open error, and the view is
-    // emptied, so nothing of the old file stays shown. A running search is stopped first.
+    // shorter now, and the bars follow. A path with no file left keeps the file on view as its open
+    // descriptor reads it (fileChange() still tells Deleted); once a file is at the path again, F5 reads
+    // that. Another file that cannot be opened gets the open error, and the view is emptied. A running
+    // search is stopped first.
     void Reload();
+    // How many times F5 has read the file again: a result worked out before it is one of an older read.
+    std::uint64_t reloads() const { return m_reloads; }
 
     // The bytes the match the latest search, Next or Previous landed on covers: its 0-based offset and
     // length. Nothing before any search, or when the latest one found nothing.
@@ -244,6 +249,7 @@ private:
     std::int64_t m_shownLength = -1;    // the length and modification time the page on screen was shown
     std::int64_t m_shownModified = -1;  // with
     std::uint64_t m_stops = 0;
+    std::uint64_t m_reloads = 0;
     std::uint64_t m_opens = 0;  // files opened so far: a search tells by it that its file was replaced
     std::string m_path;         // the path the file on view was opened by
     int m_searches = 0;         // searches running, nested in each other's pauses

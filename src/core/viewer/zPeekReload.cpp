@@ -23,7 +23,8 @@ std::optional<zPeek::FileChange> zPeek::fileChange() {
             return FileChange{FileChange::Kind::Replaced, 0};
     } catch (const std::exception&) {
     }
-    if (const auto length = changedLength()) return FileChange{FileChange::Kind::Changed, *length};
+    if (const auto length = changedLength())
+        return FileChange{FileChange::Kind::Changed, *length, *length == m_shownLength};
     return std::nullopt;
 }
 
@@ -31,10 +32,13 @@ void zPeek::Reload() {
     guarded([&] {
         if (m_state.FileNo <= 0) return;
         stopRunningSearch();
+        ++m_reloads;
         const std::int64_t at = m_pageStart;
         const auto change = fileChange();
-        if (change && change->kind != FileChange::Kind::Changed) {
-            // The path names another file now, or none: the old one, held open, is not shown again.
+        // A path with no file at it keeps the file shown as its descriptor still reads it: the path may
+        // come back (a file moved away and back), and a blank window would tell the user nothing.
+        if (change && change->kind == FileChange::Kind::Replaced) {
+            // The path names another file now: the old one, held open, is not shown again.
             if (!OpenFile(m_path)) {
                 forgetFile();
                 return;

@@ -16,10 +16,17 @@ void ChangeWatch::check() {
     if (m_busy()) return;
     const auto change = m_viewer.fileChange();
     if (!change) return;
+    notice(*change);
+}
+
+void ChangeWatch::notice(const zPeek::FileChange& change) {
     using Kind = zPeek::FileChange::Kind;
-    const std::string text = change->kind == Kind::Replaced  ? replacedStatus()
-                             : change->kind == Kind::Deleted ? deletedStatus()
-                                                             : changedStatus(change->length, m_separator());
+    const bool gone = m_goneOpen == m_viewer.opens();
+    const std::string text = change.kind == Kind::Replaced ? replacedStatus()
+                             : change.kind == Kind::Deleted
+                                 ? (gone ? goneStatus() : deletedStatus())
+                             : change.sameLength ? rewrittenStatus(change.length, m_separator())
+                                                 : changedStatus(change.length, m_separator());
     m_say(QString::fromStdString(text));
     m_noticed = true;
     m_noticeOpen = m_viewer.opens();
@@ -29,7 +36,13 @@ void ChangeWatch::reload() {
     const bool ours = m_noticed && m_noticeOpen == m_viewer.opens();
     m_viewer.Reload();
     m_noticed = false;
-    if (ours && !m_viewer.fileChange()) m_say({});
+    const auto change = m_viewer.fileChange();
+    // F5 found the path empty: the file stays shown as it was, and the line says so until a file is back.
+    m_goneOpen = change && change->kind == zPeek::FileChange::Kind::Deleted ? m_viewer.opens() : 0;
+    if (m_goneOpen != 0)
+        notice(*change);
+    else if (ours && !change)
+        m_say({});
 }
 
 }  // namespace zpeek

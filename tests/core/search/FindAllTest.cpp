@@ -289,7 +289,7 @@ TEST(Previous, NearTheEndOfAFileCutShortOrEndingInAHole) {
 
 // What became of the file at the shown path is told truthfully, and F5 shows what is there now: the
 // same position, the page that holds the end where the file is shorter, the new file where another took
-// the path, and nothing where none is left.
+// the path, and the old file as it was where none is left, until one is back.
 TEST(ChangedFile, TheNoticeTellsWhatHappenedAndF5ShowsWhatIsThereNow) {
     using Kind = zPeek::FileChange::Kind;
     const std::string path = "/data/file.bin";
@@ -310,8 +310,7 @@ TEST(ChangedFile, TheNoticeTellsWhatHappenedAndF5ShowsWhatIsThereNow) {
          Kind::Changed, 3000, 2201, "wwww", "3,000"},
         {"replaced by a rename", [&](MemoryFiles& f) { f.add(path, std::string(2500, 'n')); }, Kind::Replaced,
          0, 1701, "nnnn", "2,500"},
-        {"deleted", [&](MemoryFiles& f) { f.files.erase(path); }, Kind::Deleted, 0, 2201,
-         std::string(100, ' '), ""},
+        {"deleted", [&](MemoryFiles& f) { f.files.erase(path); }, Kind::Deleted, 0, 2201, "oooo", "3,000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,22 +325,33 @@ TEST(ChangedFile, TheNoticeTellsWhatHappenedAndF5ShowsWhatIsThereNow) {
         EXPECT_EQ(change->kind, c.kind);
         if (c.kind == Kind::Changed) {
             EXPECT_EQ(change->length, c.length);
+            EXPECT_EQ(change->sameLength, c.length == 3000);
         }
+        const auto kept = v.files.open_.at(v.st().FileNo);
+        const std::uint64_t reloads = v.z.reloads();
         v.z.Reload();
-        EXPECT_FALSE(v.z.fileChange());
+        EXPECT_EQ(v.z.reloads(), reloads + 1);
         EXPECT_EQ(v.st().ReadPos, c.pageAfter);
         EXPECT_EQ(v.surface.text(hexLine(1)).substr(0, c.rowAfter.size()), c.rowAfter);
         EXPECT_EQ(v.label(Element::LOFile), c.lengthAfter);
+        EXPECT_TRUE(v.messages.shown.empty());
         if (c.kind == Kind::Deleted) {
-            ASSERT_EQ(v.messages.shown.size(), 1u);
-            EXPECT_EQ(v.messages.shown[0].text,
-                      "OpenFile Error encountered while trying to open file, please retry.");
-            EXPECT_EQ(v.st().FileNo, 0);
-            v.z.mnuAscii();  // nothing of the old file is left to search
-            EXPECT_EQ(v.label(Element::LOFile), "");
-        } else {
+            // Still gone, and still searchable as it was.
+            ASSERT_TRUE(v.z.fileChange());
+            EXPECT_EQ(v.z.fileChange()->kind, Kind::Deleted);
+            v.z.FirstPage();
+            v.surface.texts[Element::Locate] = "o";
+            v.z.mnuAscii();
+            EXPECT_EQ(v.label(Element::LOFile), "1");  // found at the first byte
+            // Moved back: F5 reads the path again, and it is the file on view.
+            v.files.files[path] = kept;
+            *kept += "back";
+            ++v.files.modified;
+            v.z.Reload();
+            EXPECT_EQ(v.label(Element::LOFile), "3,004");
             EXPECT_TRUE(v.messages.shown.empty());
         }
+        EXPECT_FALSE(v.z.fileChange());
     }
 }
 

@@ -398,36 +398,41 @@ TEST_F(Finding, ShiftF3GoesToThePreviousMatchAndF5ReadsAChangedFileAgain) {
 }
 
 // What became of the shown file is said in the status line, F5 shows what is there now, and the notice
-// goes with F5 or another file.
+// goes with F5 or another file; a path F5 finds empty keeps the file shown, says so, and F5 reads the path
+// once a file is back.
 TEST_F(Finding, TheStatusLineTellsWhatBecameOfTheFileAndF5ShowsWhatIsThere) {
+    const QString gone =
+        "Nothing is at this file's path now: it is shown as it was read. F5 reads the path again once a file "
+        "is there.";
     const struct {
         const char* name;
         std::function<void(const std::string& path)> change;
         QString notice;
         std::string firstRow;  // after F5
         std::string lengthAfter;
+        QString statusAfter;  // after F5
     } cases[] = {
         {"appended to", [](const std::string& p) { std::ofstream(p, std::ios::app) << "XX"; },
-         "The file has changed: it is now 3,002 bytes long. F5 reads the page again.", "o", "3,002"},
+         "The file has changed: it is now 3,002 bytes long. F5 reads the page again.", "o", "3,002", ""},
         {"cut below the page", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 100), 0); },
          "The file has changed: it is now 100 bytes long. F5 reads the page again.", std::string(100, 'o'),
-         "100"},
+         "100", ""},
         {"replaced by a rename",
          [this](const std::string& p) {
              const std::string next = makeFile("next", std::string(2500, 'R'));
              ASSERT_EQ(std::rename(next.c_str(), p.c_str()), 0);
          },
-         "Another file has taken this file's name. F5 opens it.", "RRRR", "2,500"},
+         "Another file has taken this file's name. F5 opens it.", "RRRR", "2,500", ""},
         {"rewritten in place, as long as before",
          [](const std::string& p) {
              std::ofstream(p, std::ios::binary | std::ios::in | std::ios::out) << "WW";
              const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);
          },
-         "The file has changed: it is now 3,000 bytes long. F5 reads the page again.", "o", "3,000"},
-        // Last, as it ends with a message box.
+         "The file has been rewritten: it is still 3,000 bytes long. F5 reads the page again.", "o", "3,000",
+         ""},
         {"deleted", [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); },
-         "The file has been deleted or moved away. F5 reads it again.", std::string(100, ' '), ""},
+         "The file has been deleted or moved away. F5 reads it again.", "oooo", "3,000", gone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,16 +448,29 @@ TEST_F(Finding, TheStatusLineTellsWhatBecameOfTheFileAndF5ShowsWhatIsThere) {
         QTest::keySequence(&app->window(), QKeySequence("F5"));
         EXPECT_EQ(row(1)->text().left(static_cast<int>(c.firstRow.size())).toStdString(), c.firstRow);
         EXPECT_EQ(label(Element::LOFile), c.lengthAfter);
-        if (c.lengthAfter.empty()) {
-            ASSERT_EQ(modals.seen.size(), modalsBefore + 1);
-            EXPECT_EQ(modals.seen.back().text,
-                      "OpenFile Error encountered while trying to open file, please retry.");
-        } else {
-            EXPECT_EQ(status(), "");  // the notice went with F5
-        }
+        EXPECT_EQ(modals.seen.size(), modalsBefore);
+        EXPECT_EQ(status(), c.statusAfter);
         app->changes().check();
-        EXPECT_EQ(status(), "");
+        EXPECT_EQ(status(), c.statusAfter);
     }
+}
+
+// A file moved away and back: F5 meanwhile keeps it shown, and once it is back F5 reads it there.
+TEST_F(Finding, AFileMovedAwayAndBackIsReadAgainByF5) {
+    const std::string path = makeFile("moved", std::string(3000, 'o'));
+    const std::string away = path + ".x";
+    app->fileCommands().openPath(path);
+    ASSERT_EQ(std::rename(path.c_str(), away.c_str()), 0);
+    QTest::keySequence(&app->window(), QKeySequence("F5"));
+    EXPECT_EQ(label(Element::LOFile), "3,000");
+    EXPECT_TRUE(status().startsWith("Nothing is at this file's path now"));
+    ASSERT_EQ(std::rename(away.c_str(), path.c_str()), 0);
+    std::ofstream(path, std::ios::app) << "back";
+    QTest::keySequence(&app->window(), QKeySequence("F5"));
+    EXPECT_EQ(label(Element::LOFile), "3,004");
+    EXPECT_EQ(status(), "");
+    app->changes().check();
+    EXPECT_EQ(status(), "");
 }
 
 // A notice, and how a search ended, belong to their file: another file opened clears them.
