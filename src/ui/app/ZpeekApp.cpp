@@ -73,10 +73,7 @@ void ZpeekApp::wire() {
         if (m_viewer.searching()) m_viewer.mnuStop();
         m_tasks.stopAll();
     };
-    m_window.onReload = [this] {
-        m_changes.reload();
-        m_overview.restart();
-    };
+    m_window.onReload = [this] { m_changes.reload(); };
     m_status.busy = [this] { return m_viewer.searching() || m_findAll.running(); };
     m_status.onEnded = [this] { syncEscape(); };
     // A search selects the match it landed on; its own line says where.
@@ -108,13 +105,17 @@ void ZpeekApp::wire() {
 
 void ZpeekApp::pageShown() {
     syncEscape();
-    m_findAll.pageShown();
     // The length is asked once for everything that follows the page.
     const auto length = lengthOnView(m_viewer);
+    const ViewedFile now = viewedFile(m_viewer, length);
     m_status.pageShown(length);
     m_selection.pageShown(length);
     m_bookmarks.pageShown(length);
-    m_overview.pageShown(length);
+    m_overview.pageShown(now);
+    m_findAll.pageShown(now);
+    m_checksums.pageShown(now);
+    m_stats.pageShown(now);
+    m_strings.pageShown(now);
     m_values.refresh();
 }
 

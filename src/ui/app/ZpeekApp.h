@@ -78,6 +78,8 @@ public:
     StatsController& statistics() { return m_stats; }
     StringsController& strings() { return m_strings; }
     BookmarksController& bookmarks() { return m_bookmarks; }
+    // The tools' long tasks.
+    RangeTasks& tasks() { return m_tasks; }
 
     // How the program ends; tests replace it to observe the end instead.
     std::function<void()> quit;

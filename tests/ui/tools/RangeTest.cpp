@@ -287,7 +287,7 @@ TEST_F(Range, ChecksumsOfTheRangeOrTheWholeFile) {
     app->fileCommands().openPath(makeFile("other", "abc"));
     QApplication::processEvents();
     EXPECT_FALSE(app->checksums().task().running());
-    EXPECT_TRUE(panel->heading().contains("Stopped"));
+    EXPECT_EQ(panel->heading(), "");  // nothing of the last file's work is left
 }
 
 }  // namespace

@@ -23,12 +23,19 @@ ChecksumsController::ChecksumsController(const ToolContext& tools)
 
 ChecksumsController::~ChecksumsController() = default;
 
+void ChecksumsController::pageShown(const ViewedFile& now) {
+    if (!m_result.lostTo(now)) return;
+    m_task.stop();
+    m_panel->showSums({}, {});
+}
+
 void ChecksumsController::compute() {
     const auto target = beginTool(m_panel, m_tools);
     if (!target) return;
     const RangeSpan span = target->span;
     const QString heading = target->heading;
     m_task.stop();
+    m_result.own(viewedFile(m_tools.viewer));
     m_sums = std::make_unique<RangeChecksums>(m_tools.files, m_tools.viewer.state().FileNo, span.start,
                                               span.length);
     m_panel->showSums(workingText(heading), {});

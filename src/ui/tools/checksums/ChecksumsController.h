@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "RangeTask.h"
+#include "ViewedFile.h"
 
 namespace zpeek {
 
@@ -19,6 +20,9 @@ public:
 
     // Shows the panel and works the sums out afresh; nothing without a file.
     void compute();
+    // A page was shown: a result of another file than now (another file, F5, a new length) goes, and a
+    // task still working one out stops.
+    void pageShown(const ViewedFile& now);
     ChecksumsPanel* panel() const { return m_panel; }
     RangeTask& task() { return m_task; }
 
@@ -27,6 +31,7 @@ private:
     ChecksumsPanel* m_panel;
     RangeTask m_task;
     std::unique_ptr<RangeChecksums> m_sums;
+    ResultOwner m_result;
 };
 
 }  // namespace zpeek

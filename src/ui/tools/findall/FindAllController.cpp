@@ -39,12 +39,8 @@ FindAllController::FindAllController(const ToolContext& tools)
     };
 }
 
-void FindAllController::pageShown() {
-    // The list belongs to the file it was made for.
-    if (m_listedOpen != 0 && m_listedOpen != m_tools.viewer.opens()) {
-        m_panel->clear();
-        m_listedOpen = 0;
-    }
+void FindAllController::pageShown(const ViewedFile& now) {
+    if (m_result.lostTo(now)) m_panel->clear();
 }
 
 void FindAllController::findAll() {
@@ -53,10 +49,12 @@ void FindAllController::findAll() {
     panel->raise();  // its tab in front, where the other panels share the place
     panel->clear();
     panel->showCount("Counting...");
+    m_result.own(viewedFile(m_tools.viewer));
     const auto result = m_count.run(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);
     if (onRunning) onRunning();
     if (!result) {
         panel->clear();
+        m_result.forget();
         return;
     }
     FindAllSummary found;
@@ -77,7 +75,6 @@ void FindAllController::findAll() {
         for (const std::uint8_t b : bytes) shown += asciiChar(b);
         return cp437ToUnicode(shown);
     });
-    m_listedOpen = m_tools.viewer.opens();
 }
 
 }  // namespace zpeek

@@ -7,6 +7,7 @@
 
 #include "ByteRange.h"
 #include "FindAll.h"
+#include "ViewedFile.h"
 
 namespace zpeek {
 
@@ -19,8 +20,8 @@ class FindAllController {
 public:
     explicit FindAllController(const ToolContext& tools);
 
-    // A page was shown: a list of another file goes.
-    void pageShown();
+    // A page was shown: a list of another file than now (another file, F5, a new length) goes.
+    void pageShown(const ViewedFile& now);
     // Whether a count runs, and a stop for it.
     bool running() const { return m_count.running(); }
     void stop() { m_count.stop(); }
@@ -39,7 +40,7 @@ private:
     const ToolContext& m_tools;
     FindAllPanel* m_panel;
     FindAll m_count;
-    std::uint64_t m_listedOpen = 0;  // the open of the file the list belongs to (0: none)
+    ResultOwner m_result;
 };
 
 }  // namespace zpeek

@@ -48,14 +48,14 @@ void OverviewController::showPanel(bool shown) {
     if (!shown) {
         m_map.reset();  // nothing is worked out for a map no one sees
         m_timer.stop();
-        m_open = 0;
+        m_for.reset();
     }
-    pageShown(lengthOnView(m_tools.viewer));
+    pageShown(viewedFile(m_tools.viewer));
 }
 
-void OverviewController::pageShown(std::optional<std::int64_t> length) {
+void OverviewController::pageShown(const ViewedFile& now) {
     if (!m_panel->isVisible()) return;
-    if (m_open != m_tools.viewer.opens() || length.value_or(-1) != m_length) restart();
+    if (m_for != now) restart();
     markRange();
 }
 
@@ -70,16 +70,13 @@ void OverviewController::markRange() {
 void OverviewController::restart() {
     m_map.reset();
     m_timer.stop();
-    m_open = m_tools.viewer.opens();
-    m_length = -1;
+    m_for = viewedFile(m_tools.viewer);
     if (!m_panel->isVisible()) return;
-    const auto length = lengthOnView(m_tools.viewer);
     m_panel->strip()->setSlices({}, 0);
-    if (!length) return;
+    if (m_for->length < 0) return;
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return;
-    m_length = *length;
     // A slice a pixel row of the strip as it is now.
-    m_map = std::make_unique<OverviewMap>(m_own, 1, m_length, std::max(100, m_panel->strip()->height()));
+    m_map = std::make_unique<OverviewMap>(m_own, 1, m_for->length, std::max(100, m_panel->strip()->height()));
     poll();
     m_timer.start();
 }

@@ -9,6 +9,7 @@
 
 #include "OverviewMap.h"
 #include "PosixFileTable.h"
+#include "ViewedFile.h"
 
 namespace zpeek {
 
@@ -25,18 +26,17 @@ public:
 
     // Shows the panel as the user last left it.
     void load();
-    // A page was shown of a file of length bytes (nothing: no file): the marks follow, and a map of
-    // another file, or of one whose length changed, is redone.
-    void pageShown(std::optional<std::int64_t> length);
+    // A page was shown: the marks follow, and a map of another file than now (another file, F5, a new
+    // length) is redone.
+    void pageShown(const ViewedFile& now);
     // The range changed: its mark follows.
     void markRange();
-    // Works the map out afresh (F5).
-    void restart();
     // Whether the map is being worked out, or not yet drawn whole.
     bool running() const { return m_timer.isActive(); }
     OverviewPanel* panel() const { return m_panel; }
 
 private:
+    void restart();
     void showPanel(bool shown);
     void poll();
     // The map's work met an error: a message says why, and the status line where.
@@ -47,8 +47,7 @@ private:
     PosixFileTable m_own;  // the map's own descriptor of the file on view
     std::unique_ptr<OverviewMap> m_map;
     QTimer m_timer;
-    std::uint64_t m_open = 0;  // the open of the file the map is of
-    std::int64_t m_length = -1;
+    std::optional<ViewedFile> m_for;  // the file the map is of
 };
 
 }  // namespace zpeek

@@ -21,6 +21,12 @@ StatsController::StatsController(const ToolContext& tools)
 
 StatsController::~StatsController() = default;
 
+void StatsController::pageShown(const ViewedFile& now) {
+    if (!m_result.lostTo(now)) return;
+    m_task.stop();
+    m_panel->showCounts({}, nullptr, m_tools.separator());
+}
+
 void StatsController::compute() {
     const auto target = beginTool(m_panel, m_tools);
     m_task.stop();
@@ -28,6 +34,7 @@ void StatsController::compute() {
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return;
     const RangeSpan span = target->span;
     const QString heading = target->heading;
+    m_result.own(viewedFile(m_tools.viewer));
     m_panel->showCounts(workingText(heading), nullptr, m_tools.separator());
     m_stats = std::make_unique<RangeStats>(m_own, 1, span.start, span.length);
     RangeTask::Work work;

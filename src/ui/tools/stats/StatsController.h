@@ -4,6 +4,7 @@
 
 #include "PosixFileTable.h"
 #include "RangeTask.h"
+#include "ViewedFile.h"
 
 namespace zpeek {
 
@@ -20,6 +21,9 @@ public:
 
     // Shows the panel and works the statistics out afresh; nothing without a file.
     void compute();
+    // A page was shown: a result of another file than now (another file, F5, a new length) goes, and a
+    // task still working one out stops.
+    void pageShown(const ViewedFile& now);
     StatsPanel* panel() const { return m_panel; }
     RangeTask& task() { return m_task; }
 
@@ -29,6 +33,7 @@ private:
     PosixFileTable m_own;                 // the work's own descriptor of the file on view
     std::unique_ptr<RangeStats> m_stats;  // its threads read through m_own, so it goes first
     RangeTask m_task;
+    ResultOwner m_result;
 };
 
 }  // namespace zpeek

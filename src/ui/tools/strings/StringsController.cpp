@@ -27,6 +27,14 @@ StringsController::StringsController(const ToolContext& tools)
 
 StringsController::~StringsController() = default;
 
+void StringsController::pageShown(const ViewedFile& now) {
+    if (!m_result.lostTo(now)) return;
+    m_task.stop();
+    m_runs.clear();
+    m_panel->showRuns({});
+    m_panel->showCount({});
+}
+
 void StringsController::find() {
     const auto target = beginTool(m_panel, m_tools);
     if (!target) return;
@@ -36,6 +44,7 @@ void StringsController::find() {
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return;
     const RangeSpan span = target->span;
     const QString heading = target->heading;
+    m_result.own(viewedFile(m_tools.viewer));
     m_utf16 = m_panel->utf16();
     m_finder =
         std::make_unique<StringsFinder>(m_own, 1, span.start, span.length, m_panel->minLength(), m_utf16);

@@ -8,6 +8,7 @@
 #include "PosixFileTable.h"
 #include "RangeTask.h"
 #include "StringsPanel.h"
+#include "ViewedFile.h"
 
 namespace zpeek {
 
@@ -26,6 +27,9 @@ public:
 
     // Shows the panel and finds the strings afresh; nothing without a file.
     void find();
+    // A page was shown: a result of another file than now (another file, F5, a new length) goes, and a
+    // task still working one out stops.
+    void pageShown(const ViewedFile& now);
     StringsPanel* panel() const { return m_panel; }
     RangeTask& task() { return m_task; }
     // The user picked the run at offset covering length bytes.
@@ -39,6 +43,7 @@ private:
     std::unique_ptr<StringsFinder> m_finder;
     std::vector<FoundString> m_runs;
     bool m_utf16 = false;
+    ResultOwner m_result;
 };
 
 }  // namespace zpeek

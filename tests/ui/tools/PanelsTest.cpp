@@ -1,0 +1,87 @@
+// What every tool's panel shows belongs to the file on view: another file, F5 or a change of length takes
+// a result away, and a task still working one out stops.
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "UiFixture.h"
+
+namespace zpeek::test {
+namespace {
+
+class Panels : public AppTest {
+protected:
+    bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+    bool idle() {
+        return waitUntil([&] { return !app->tasks().running() && !app->findAll().running(); });
+    }
+    // Every tool run on the file on view, and each panel holding its result.
+    void runEveryTool() {
+        setLocate("ab");
+        action("mnuFindAll")->trigger();
+        action("mnuChecksums")->trigger();
+        action("mnuStatistics")->trigger();
+        action("mnuStrings")->trigger();
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(findAll()->listed(), 1);
+        ASSERT_TRUE(app->window().panel<ChecksumsPanel>()->heading().startsWith("Whole file"));
+        ASSERT_FALSE(app->window().panel<StatsPanel>()->summary().isEmpty());
+        ASSERT_TRUE(app->window().panel<StringsPanel>()->count().endsWith("1 string"));
+    }
+    FindAllPanel* findAll() { return app->window().panel<FindAllPanel>(); }
+    void expectCleared() {
+        EXPECT_EQ(findAll()->listed(), 0);
+        EXPECT_EQ(app->window().panel<ChecksumsPanel>()->heading(), "");
+        EXPECT_EQ(app->window().panel<ChecksumsPanel>()->value(0), "");
+        EXPECT_EQ(app->window().panel<StatsPanel>()->heading(), "");
+        EXPECT_EQ(app->window().panel<StatsPanel>()->summary(), "");
+        EXPECT_EQ(app->window().panel<StringsPanel>()->listed(), 0);
+        EXPECT_EQ(app->window().panel<StringsPanel>()->count(), "");
+    }
+};
+
+TEST_F(Panels, AResultOfAnotherFileIsNeverOffered) {
+    const std::string bytes = std::string(3000, '\x01') + "abcdef" + std::string(3000, '\x02');
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> then;
+    } cases[] = {
+        {"another file opened", [&](const std::string&) { app->fileCommands().openPath(makeFile("b", "xy")); }},
+        {"F5", [&](const std::string&) { QTest::keySequence(&app->window(), QKeySequence("F5")); }},
+        {"the file grew and a page was shown",
+         [&](const std::string& path) {
+             std::ofstream(path, std::ios::app) << "more";
+             QTest::keySequence(&app->window(), QKeySequence("Ctrl+End"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = makeFile("a", bytes);
+        app->fileCommands().openPath(path);
+        runEveryTool();
+        // Paging through the same file keeps them.
+        QTest::keySequence(&app->window(), QKeySequence("PgDown"));
+        EXPECT_EQ(findAll()->listed(), 1);
+        EXPECT_TRUE(app->window().panel<ChecksumsPanel>()->heading().startsWith("Whole file"));
+        c.then(path);
+        expectCleared();
+    }
+}
+
+// A task still at work on the last file stops, and leaves nothing of its work behind.
+TEST_F(Panels, ATaskOfTheLastFileStopsAndLeavesNothing) {
+    const std::string big = makeFile("big", "");
+    std::filesystem::resize_file(big, std::int64_t{1} << 30);
+    app->fileCommands().openPath(big);
+    action("mnuChecksums")->trigger();
+    action("mnuStatistics")->trigger();
+    action("mnuStrings")->trigger();
+    ASSERT_TRUE(app->tasks().running());
+    QTest::keySequence(&app->window(), QKeySequence("F5"));
+    EXPECT_FALSE(app->tasks().running());
+    expectCleared();
+}
+
+}  // namespace
+}  // namespace zpeek::test
