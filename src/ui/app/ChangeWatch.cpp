@@ -33,16 +33,15 @@ void ChangeWatch::notice(const zPeek::FileChange& change) {
 }
 
 void ChangeWatch::reload() {
-    const bool ours = m_noticed && m_noticeOpen == m_viewer.opens();
-    m_viewer.Reload();
+    // The notice goes before the file is read again, so that what reading it says (bookmarks a shorter
+    // file dropped) stays.
+    if (m_noticed && m_noticeOpen == m_viewer.opens()) m_say({});
     m_noticed = false;
+    m_viewer.Reload();
     const auto change = m_viewer.fileChange();
     // F5 found the path empty: the file stays shown as it was, and the line says so until a file is back.
     m_goneOpen = change && change->kind == zPeek::FileChange::Kind::Deleted ? m_viewer.opens() : 0;
-    if (m_goneOpen != 0)
-        notice(*change);
-    else if (ours && !change)
-        m_say({});
+    if (m_goneOpen != 0) notice(*change);
 }
 
 }  // namespace zpeek

@@ -151,10 +151,15 @@ TEST_F(Overview, BookmarksAreMadeKeptAndFollowed) {
     ASSERT_EQ(app->bookmarks().marks().list().size(), 1u);
     EXPECT_TRUE(app->window().status().startsWith("1 bookmark past the end of the file"))
         << app->window().status().toStdString();
-    // Read again (F5) after it shrank further, the file loses the rest.
+    // Read again (F5) after it shrank further and the change was told, the file loses the rest, and the
+    // status line says so in place of the change's notice.
     std::filesystem::resize_file(path, 50);
+    app->changes().check();
+    ASSERT_TRUE(app->window().status().startsWith("The file has changed"));
     action("actReload")->trigger();
     EXPECT_TRUE(app->bookmarks().marks().list().empty());
+    EXPECT_TRUE(app->window().status().startsWith("1 bookmark past the end of the file"))
+        << app->window().status().toStdString();
 
     app->fileCommands().openPath(
         makeFile("g", std::string(3000, '.') + "MARK" + std::string(3000, '.') + "MARK"));
