@@ -103,25 +103,6 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     statusBar()->setSizeGripEnabled(false);
 }
 
-void frmEditor::addPanel(QDockWidget* panel, Qt::DockWidgetArea area) {
-    addDockWidget(area, panel);
-    panel->hide();
-    if (area == Qt::RightDockWidgetArea) {
-        if (m_lastTab) tabifyDockWidget(m_lastTab, panel);
-        m_lastTab = panel;
-    }
-    connect(panel, &QDockWidget::visibilityChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { fitPanels(); }); });
-}
-
-void frmEditor::fitPanels() {
-    if (!isVisible() || isMaximized() || isFullScreen()) return;
-    // The window's own size for the panels shown: it grows for a panel and gives the width back when
-    // the panels close, and it stays on the screen.
-    adjustSize();
-    keepWindowInside(this);
-}
-
 void frmEditor::setStatus(const QString& text) {
     m_status->setText(text);
 }

@@ -78,13 +78,20 @@ public:
     // Docks a tool's panel, hidden, beside the rows: on the right the panels shown together are tabs, in
     // the order they were added, so a list has the whole height; the window fits the panels shown.
     void addPanel(QDockWidget* panel, Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
+    // Shows a panel and brings its tab to the front.
+    static void raisePanel(QDockWidget* panel);
     // The panel of type Panel docked here, or none.
     template <typename Panel>
     Panel* panel() const {
         return findChild<Panel*>(QString(), Qt::FindDirectChildrenOnly);
     }
-    // Sizes the window for the panels shown and keeps it on the screen.
+    // Sizes the window for the panels shown and keeps it on the screen it is on: the tabs on the right
+    // narrow to the room left beside the rows, and go below them where even that is too little.
     void fitPanels();
+    // Whether the tabs are below the rows for want of room beside them.
+    bool panelsBelow() const { return m_below; }
+    // The room the window has on its screen; tests give other screens' sizes.
+    std::function<QRect()> screenRoom;
     // Marks count bytes from column first of group (0..7) in its three rows as the selected range.
     void markRange(int group, int first, int count);
     // The mark on row line (1..24): its first column and how many it covers.
@@ -159,7 +166,13 @@ private:
     bool m_hourglass = false;
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
-    QDockWidget* m_lastTab = nullptr;          // the right-hand panel added last
+    void placeTabs(Qt::DockWidgetArea area);
+    void limitTabs(int height);
+
+    std::vector<QDockWidget*> m_tabs;  // the panels that share the place beside (or below) the rows
+    bool m_below = false;
+    bool m_fitting = false;  // the window is being fitted: a panel shown or hidden meanwhile waits
+    bool m_refit = false;    // and is fitted for once it is done
     std::array<class RowMark*, 25> m_marks{};  // 1..24
     QLineEdit* m_dragRow = nullptr;            // the row a press of the left button began a drag in
     int m_dragFrom = 0;                        // and its column

@@ -83,5 +83,38 @@ TEST_F(Panels, ATaskOfTheLastFileStopsAndLeavesNothing) {
     expectCleared();
 }
 
+// With every panel the settings show, the window fits the screen it opens on: the tabs narrow beside the
+// rows, or go below them where a screen is too narrow for them beside.
+TEST_F(Panels, TheWindowWithItsPanelsFitsTheScreen) {
+    const struct {
+        QSize screen;
+        bool below;
+    } cases[] = {{{1280, 1024}, false}, {{1024, 768}, true}, {{1600, 1200}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        app->window().screenRoom = [&c] { return QRect(QPoint(0, 0), c.screen); };
+        app->fileCommands().openPath(makeFile("f", std::string(5000, 'x')));
+        action("mnuOverview")->setChecked(true);
+        action("mnuInspector")->setChecked(true);
+        setLocate("x");
+        action("mnuFindAll")->trigger();
+        ASSERT_TRUE(idle());
+        frmEditor& w = app->window();
+        const auto fits = [&] {
+            return w.frameGeometry().width() <= c.screen.width() && w.frameGeometry().height() <= c.screen.height();
+        };
+        EXPECT_TRUE(waitUntil(fits)) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        EXPECT_EQ(w.panelsBelow(), c.below);
+        EXPECT_TRUE(app->window().panel<FindAllPanel>()->isVisible());
+        EXPECT_TRUE(app->window().panel<ValuesPanel>()->isVisible());
+        // Closing the tabs gives the room back, and the rows stay whole.
+        action("mnuInspector")->setChecked(false);
+        app->window().panel<FindAllPanel>()->close();
+        action("mnuOverview")->setChecked(false);
+        EXPECT_TRUE(waitUntil([&] { return w.width() == w.centralWidget()->width(); }));
+        EXPECT_TRUE(fits());
+    }
+}
+
 }  // namespace
 }  // namespace zpeek::test

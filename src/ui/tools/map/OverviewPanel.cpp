@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 
@@ -106,6 +107,13 @@ OverviewPanel::OverviewPanel(QWidget* parent) : QDockWidget("Map", parent), m_st
     setObjectName("Overview");
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     setWidget(m_strip);
+    // Wide enough for its title beside the close button, never cut to "..."; a strip needs no more than
+    // a few times that.
+    const int button = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) +
+                       4 * style()->pixelMetric(QStyle::PM_DockWidgetTitleBarButtonMargin, nullptr, this);
+    const int least = fontMetrics().horizontalAdvance(windowTitle()) + button + 16;
+    m_strip->setMinimumWidth(least);
+    setMaximumWidth(3 * least);
 }
 
 void OverviewPanel::closeEvent(QCloseEvent* e) {
