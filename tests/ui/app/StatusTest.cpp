@@ -273,6 +273,8 @@ TEST_F(Status, CtrlHomeAndCtrlEndPageFromTheSearchBox) {
 // screen with them and gives the width back when they close; a long count wraps instead of widening it.
 TEST_F(Status, PanelsKeepTheWindowOnTheScreenAndGiveTheWidthBack) {
     app->fileCommands().openPath(makeFile("f", std::string(3000, 'a')));
+    // A screen with room beside the rows for the tabs (the test screen has none: there they go below).
+    app->window().screenRoom = [] { return QRect(0, 0, 1600, 1200); };
     app->show();
     QApplication::processEvents();
     const QRect area = availableArea(&app->window());
