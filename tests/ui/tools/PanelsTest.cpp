@@ -83,6 +83,18 @@ TEST_F(Panels, ATaskOfTheLastFileStopsAndLeavesNothing) {
     expectCleared();
 }
 
+// Every panel's command brings its tab to the front among the others.
+TEST_F(Panels, APanelsCommandBringsItsTabToTheFront) {
+    app->fileCommands().openPath(makeFile("f", std::string(5000, 'x')));
+    action("mnuInspector")->setChecked(true);
+    action("mnuStatistics")->trigger();
+    ASSERT_TRUE(idle());
+    BookmarksPanel* marks = app->window().panel<BookmarksPanel>();
+    QTest::keySequence(&app->window(), QKeySequence("Ctrl+Shift+B"));
+    EXPECT_TRUE(waitUntil([&] { return marks->isVisible() && !marks->visibleRegion().isEmpty(); }));
+    EXPECT_TRUE(app->window().panel<StatsPanel>()->visibleRegion().isEmpty());
+}
+
 // With every panel the settings show, the window fits the screen it opens on: the tabs narrow beside the
 // rows, or go below them where a screen is too narrow for them beside.
 TEST_F(Panels, TheWindowWithItsPanelsFitsTheScreen) {

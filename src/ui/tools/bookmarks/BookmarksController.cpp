@@ -1,6 +1,7 @@
 #include "BookmarksController.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -47,7 +48,11 @@ BookmarksController::BookmarksController(const ToolContext& tools)
     connect(window.action("mnuNextBookmark"), &QAction::triggered, this, [this] { go(true); });
     connect(window.action("mnuPreviousBookmark"), &QAction::triggered, this, [this] { go(false); });
     QAction* list = window.action("mnuBookmarks");
-    connect(list, &QAction::toggled, m_panel, &QDockWidget::setVisible);
+    connect(list, &QAction::toggled, m_panel, [panel = m_panel](bool shown) {
+        panel->setVisible(shown);
+        // Its tab in front once the panel has its place among the tabs.
+        if (shown) QTimer::singleShot(0, panel, [panel] { panel->raise(); });
+    });
     m_panel->onClosed = [list] { list->setChecked(false); };
     m_panel->onPick = [this](int row) {
         const Bookmark& b = m_marks.list().at(static_cast<std::size_t>(row));
