@@ -1,5 +1,6 @@
 // What every tool's panel shows belongs to the file on view: another file, F5 or a change of length takes
 // a result away, and a task still working one out stops.
+#include <QCheckBox>
 #include <QTest>
 
 #include <filesystem>
@@ -81,6 +82,32 @@ TEST_F(Panels, ATaskOfTheLastFileStopsAndLeavesNothing) {
     QTest::keySequence(&app->window(), QKeySequence("F5"));
     EXPECT_FALSE(app->tasks().running());
     expectCleared();
+}
+
+// SHA-256 alone at first; a sum ticked beside those shown is worked out and shown with them, one cleared
+// goes; the choice is kept across a restart.
+TEST_F(Panels, ChecksumsAreTheChosenOnes) {
+    const std::string path = makeFile("f", "123456789");
+    app->fileCommands().openPath(path);
+    ChecksumsPanel* panel = app->window().panel<ChecksumsPanel>();
+    const auto box = [&](int i) { return panel->findChild<QCheckBox*>(QString("UseSum%1").arg(i)); };
+    action("mnuChecksums")->trigger();
+    ASSERT_TRUE(idle());
+    const QString sha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";
+    const QString md5 = "25f9e794323b453885f5181f1b624d0b";
+    EXPECT_EQ(panel->value(3), sha256);
+    for (const int i : {0, 1, 2, 4}) EXPECT_EQ(panel->value(i), "") << i;
+    box(1)->setChecked(true);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(panel->value(1), md5);
+    EXPECT_EQ(panel->value(3), sha256);
+    box(3)->setChecked(false);
+    EXPECT_EQ(panel->value(3), "");
+    EXPECT_EQ(panel->value(1), md5);
+    relaunch();
+    panel = app->window().panel<ChecksumsPanel>();
+    EXPECT_TRUE(box(1)->isChecked());
+    EXPECT_FALSE(box(3)->isChecked());
 }
 
 // Every panel's command brings its tab to the front among the others.

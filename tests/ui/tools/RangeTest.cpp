@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -251,6 +252,8 @@ QString digest(const QByteArray& bytes, QCryptographicHash::Algorithm a) {
 TEST_F(Range, ChecksumsOfTheRangeOrTheWholeFile) {
     open("123456789");
     ChecksumsPanel* panel = app->window().panel<ChecksumsPanel>();
+    for (int i = 0; i < ChecksumsPanel::kSums; ++i)
+        panel->findChild<QCheckBox*>(QString("UseSum%1").arg(i))->setChecked(true);
     action("mnuChecksums")->trigger();
     ASSERT_TRUE(waitForTasks());
     EXPECT_TRUE(panel->isVisible());

@@ -1,6 +1,7 @@
 #include "ChecksumsPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -31,7 +32,13 @@ ChecksumsPanel::ChecksumsPanel(QWidget* parent) : QDockWidget("Checksums", paren
         copy->setEnabled(false);
         connect(copy, &QPushButton::clicked, this,
                 [value] { QApplication::clipboard()->setText(value->text()); });
-        grid->addWidget(new QLabel(names[i], body), i + 1, 0);
+        auto* use = new QCheckBox(names[i], body);
+        use->setObjectName(QString("UseSum%1").arg(i));
+        connect(use, &QCheckBox::toggled, this, [this] {
+            if (onChosen) onChosen();
+        });
+        m_use[static_cast<std::size_t>(i)] = use;
+        grid->addWidget(use, i + 1, 0);
         grid->addWidget(value, i + 1, 1);
         grid->addWidget(copy, i + 1, 2);
         m_values[static_cast<std::size_t>(i)] = value;
@@ -53,6 +60,21 @@ void ChecksumsPanel::showSums(const QString& heading, const std::array<QString, 
         m_values[i]->setText(values[i]);
         m_values[i]->setCursorPosition(0);
         m_copy[i]->setEnabled(!values[i].isEmpty());
+    }
+}
+
+unsigned ChecksumsPanel::chosen() const {
+    unsigned sums = 0;
+    for (int i = 0; i < kSums; ++i)
+        if (m_use[static_cast<std::size_t>(i)]->isChecked()) sums |= 1u << i;
+    return sums;
+}
+
+void ChecksumsPanel::setChosen(unsigned sums) {
+    for (int i = 0; i < kSums; ++i) {
+        QCheckBox* use = m_use[static_cast<std::size_t>(i)];
+        const QSignalBlocker quiet(use);
+        use->setChecked(sums & (1u << i));
     }
 }
 
