@@ -22,11 +22,10 @@ void ChangeWatch::check() {
 void ChangeWatch::notice(const zPeek::FileChange& change) {
     using Kind = zPeek::FileChange::Kind;
     const bool gone = m_goneOpen == m_viewer.opens();
-    const std::string text = change.kind == Kind::Replaced ? replacedStatus()
-                             : change.kind == Kind::Deleted
-                                 ? (gone ? goneStatus() : deletedStatus())
-                             : change.sameLength ? rewrittenStatus(change.length, m_separator())
-                                                 : changedStatus(change.length, m_separator());
+    const std::string text = change.kind == Kind::Replaced  ? replacedStatus()
+                             : change.kind == Kind::Deleted ? (gone ? goneStatus() : deletedStatus())
+                             : change.sameLength            ? rewrittenStatus(change.length, m_separator())
+                                                            : changedStatus(change.length, m_separator());
     m_say(QString::fromStdString(text));
     m_noticed = true;
     m_noticeOpen = m_viewer.opens();

@@ -292,8 +292,7 @@ TEST(PageScanner, AHoleOfATerabyteIsOnePieceOnTheCallersThread) {
         if (c.kind == SearchKind::Hex) continue;  // zeros land on the first page
         SparseTail files;
         PageScanner scanner(4 << 20, 2);
-        const std::int64_t page =
-            scanner.landingPage(files, 1, pattern, 1, SparseTail::kLength, kNoDeadline);
+        const std::int64_t page = scanner.landingPage(files, 1, pattern, 1, SparseTail::kLength, kNoDeadline);
         if (c.count == 1) {
             EXPECT_LE(page, marker + 1);
             EXPECT_GE(page + kPageSize - 1, marker + 3);

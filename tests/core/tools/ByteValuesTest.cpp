@@ -160,7 +160,8 @@ TEST(StatusText, LinesOfTheStatusBar) {
         {deletedStatus(), "The file has been deleted or moved away. F5 reads it again."},
         {changedStatus(21000, ","),
          "The file has changed: it is now 21,000 bytes long. F5 reads the page again."},
-        {rewrittenStatus(1, ","), "The file has been rewritten: it is still 1 byte long. F5 reads the page again."},
+        {rewrittenStatus(1, ","),
+         "The file has been rewritten: it is still 1 byte long. F5 reads the page again."},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }

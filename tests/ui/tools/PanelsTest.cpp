@@ -48,7 +48,8 @@ TEST_F(Panels, AResultOfAnotherFileIsNeverOffered) {
         const char* name;
         std::function<void(const std::string& path)> then;
     } cases[] = {
-        {"another file opened", [&](const std::string&) { app->fileCommands().openPath(makeFile("b", "xy")); }},
+        {"another file opened",
+         [&](const std::string&) { app->fileCommands().openPath(makeFile("b", "xy")); }},
         {"F5", [&](const std::string&) { QTest::keySequence(&app->window(), QKeySequence("F5")); }},
         {"the file grew and a page was shown",
          [&](const std::string& path) {
@@ -140,7 +141,8 @@ TEST_F(Panels, TheWindowWithItsPanelsFitsTheScreen) {
         ASSERT_TRUE(idle());
         frmEditor& w = app->window();
         const auto fits = [&] {
-            return w.frameGeometry().width() <= c.screen.width() && w.frameGeometry().height() <= c.screen.height();
+            return w.frameGeometry().width() <= c.screen.width() &&
+                   w.frameGeometry().height() <= c.screen.height();
         };
         EXPECT_TRUE(waitUntil(fits)) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
         EXPECT_EQ(w.panelsBelow(), c.below);

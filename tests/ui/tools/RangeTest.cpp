@@ -1,10 +1,10 @@
 // The selected range and what is done with it: the gestures that make it, its marks and status line,
 // Copy As, Save Selection and the checksums.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "BookmarksController.h"
 
 #include <QAction>
-#include <QTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QTimer>
 #include <algorithm>
 
 #include "BookmarksPanel.h"

@@ -52,8 +52,8 @@ void ChecksumsController::pageShown(const ViewedFile& now) {
 
 void ChecksumsController::chosen() {
     const unsigned sums = m_panel->chosen();
-    m_tools.store.exclusive(
-        "ZPEEK", [&] { m_tools.store.write("ZPEEK", "Checksums", "Sums", std::to_string(sums)); });
+    m_tools.store.exclusive("ZPEEK",
+                            [&] { m_tools.store.write("ZPEEK", "Checksums", "Sums", std::to_string(sums)); });
     if (!m_shown) return;
     // A sum chosen beside those shown is worked out at once, alone; one cleared just goes.
     if (sums & ~m_shown->sums)
@@ -66,7 +66,8 @@ void ChecksumsController::show() {
     std::array<QString, ChecksumsPanel::kSums> values;
     const unsigned chosen = m_panel->chosen();
     for (int i = 0; i < ChecksumsPanel::kSums; ++i)
-        if (chosen & (1u << i)) values[static_cast<std::size_t>(i)] = m_shown->values[static_cast<std::size_t>(i)];
+        if (chosen & (1u << i))
+            values[static_cast<std::size_t>(i)] = m_shown->values[static_cast<std::size_t>(i)];
     m_panel->showSums(m_shown->heading, values);
 }
 
