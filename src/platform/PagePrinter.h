@@ -14,6 +14,8 @@ public:
     virtual void printLine(const QString& text) = 0;
     virtual void newPage() = 0;
     virtual void endDoc() = 0;
+    // Where the document goes, for the user: the printer's name, or the file's.
+    virtual QString destination() const { return {}; }
 };
 
 }  // namespace zpeek

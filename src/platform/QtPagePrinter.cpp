@@ -20,6 +20,10 @@ QtPagePrinter::QtPagePrinter(const QString& pdfFile) : m_printer(QPrinter::HighR
     m_font.setPointSize(8);  // 100 columns of it fit the width of an A4 or Letter sheet
 }
 
+QString QtPagePrinter::destination() const {
+    return m_printer.outputFileName().isEmpty() ? m_printer.printerName() : m_printer.outputFileName();
+}
+
 QtPagePrinter::~QtPagePrinter() {
     if (m_painter && m_painter->isActive()) m_painter->end();
 }

@@ -23,6 +23,7 @@ public:
     void printLine(const QString& text) override;
     void newPage() override;
     void endDoc() override;
+    QString destination() const override;
 
 private:
     void begin();

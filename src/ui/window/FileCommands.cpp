@@ -60,8 +60,15 @@ void FileCommands::open() {
 }
 
 void FileCommands::print() {
-    const std::unique_ptr<PagePrinter> printer = m_printer();
-    PrintPage(m_window, *printer);
+    // The command ends quietly as the others do, but the status bar says where the page went, or why not.
+    try {
+        const std::unique_ptr<PagePrinter> printer = m_printer();
+        PrintPage(m_window, *printer);
+        const QString to = printer->destination();
+        m_window.setStatus(to.isEmpty() ? QString("The page was printed") : "The page was printed to " + to);
+    } catch (const std::exception& e) {
+        m_window.setStatus(QString("The page was not printed: ") + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 }  // namespace zpeek

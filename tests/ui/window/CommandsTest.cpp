@@ -166,6 +166,7 @@ TEST_F(Printing, ThirtyEightLinesInOrderWithTheTitleAndOffsetInBold) {
 
 TEST_F(Printing, TheStartPageReachesThePdf) {
     app->window().fileItem(1)->trigger();
+    EXPECT_EQ(app->window().status(), "The page was printed to " + pdf);
     const auto lines = printedLines(pdf);
     EXPECT_EQ(lines, nonBlank(expectedLines("Bytes Offset")));
     EXPECT_EQ(lines.back(), "Byte Offset: Bytes Offset");
@@ -182,11 +183,12 @@ TEST_F(Printing, AHighlightedPageReachesThePdfOnOneSheet) {
         QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
-TEST_F(Commands, NoPrinterEndsPrintSilently) {
+TEST_F(Commands, NoPrinterEndsPrintWithoutAMessageButTheStatusBarSaysWhy) {
     app->printer = []() -> std::unique_ptr<PagePrinter> { throw std::runtime_error("no default printer"); };
     app->window().fileItem(1)->trigger();
     EXPECT_TRUE(modals.seen.empty());
     EXPECT_EQ(quits, 0);
+    EXPECT_EQ(app->window().status(), "The page was not printed: no default printer");
 }
 
 // --- Edit --------------------------------------------------------------------------------------
