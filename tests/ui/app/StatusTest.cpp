@@ -475,6 +475,24 @@ TEST_F(Finding, AFileMovedAwayAndBackIsReadAgainByF5) {
     EXPECT_EQ(status(), "");
 }
 
+// F3 and Shift+F3 repeat a search that ran; before one has, the status bar says what to press.
+TEST_F(Finding, RepeatingBeforeAnySearchSaysWhatToPress) {
+    app->fileCommands().openPath(makeFile("f", std::string(3000, 'o') + "needle" + std::string(3000, 'o')));
+    const QString hint =
+        "Nothing to repeat yet: search with Locate > Ascii or Locate > Hex first; then F3 finds "
+        "the next match and Shift+F3 the one before";
+    for (const char* keys : {"F3", "Shift+F3"}) {
+        app->window().setStatus({});
+        QTest::keySequence(&app->window(), QKeySequence(keys));
+        EXPECT_EQ(status(), hint) << keys;
+        EXPECT_EQ(app->viewer().state().ReadPos, 1);
+    }
+    setLocate("needle");
+    action("mnuAscii")->trigger();
+    QTest::keySequence(&app->window(), QKeySequence("F3"));
+    EXPECT_NE(status(), hint);
+}
+
 // A notice, and how a search ended, belong to their file: another file opened clears them.
 TEST_F(Finding, AnotherFileLeavesNothingOfTheLastOnesStatusLine) {
     const std::string path = makeFile("first", std::string(3000, 'o'));
