@@ -111,6 +111,27 @@ TEST_F(Panels, ChecksumsAreTheChosenOnes) {
     EXPECT_FALSE(box(3)->isChecked());
 }
 
+// The save dialogs start in the viewed file's folder, then in the folder last saved to while it exists.
+TEST_F(Panels, SaveDialogsStartInTheViewedFilesFolderThenTheLastOneUsed) {
+    std::filesystem::create_directory(dir.filePath("viewed").toStdString());
+    std::filesystem::create_directory(dir.filePath("saved").toStdString());
+    const std::string viewed = dir.filePath("viewed").toStdString();
+    const std::string saved = dir.filePath("saved").toStdString();
+    app->fileCommands().openPath(makeFile("viewed/f.bin", std::string(100, 'x')));
+    EXPECT_EQ(app->saveSelection().folder().start(), viewed);
+    EXPECT_EQ(app->bookmarks().folder().start(), viewed);
+    app->saveSelection().askPath = [&] { return std::optional(saved + "/part.bin"); };
+    app->selection().selectSpan(10, 5);
+    action("mnuSaveSelection")->trigger();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(app->saveSelection().folder().start(), saved);
+    relaunch();
+    app->fileCommands().openPath(viewed + "/f.bin");
+    EXPECT_EQ(app->bookmarks().folder().start(), saved);
+    std::filesystem::remove_all(saved);
+    EXPECT_EQ(app->bookmarks().folder().start(), viewed);
+}
+
 // Every panel's command brings its tab to the front among the others.
 TEST_F(Panels, APanelsCommandBringsItsTabToTheFront) {
     app->fileCommands().openPath(makeFile("f", std::string(5000, 'x')));

@@ -28,7 +28,7 @@ const char* const kExportOverViewed = "The bookmarks cannot be exported over the
 }  // namespace
 
 BookmarksController::BookmarksController(const ToolContext& tools)
-    : m_tools(tools), m_panel(new BookmarksPanel(&tools.window)), m_store(tools.store) {
+    : m_tools(tools), m_panel(new BookmarksPanel(&tools.window)), m_store(tools.store), m_folder(tools) {
     frmEditor& window = tools.window;
     window.addPanel(m_panel);
     askName = [&window]() -> std::optional<std::string> {
@@ -38,9 +38,11 @@ BookmarksController::BookmarksController(const ToolContext& tools)
         if (!ok) return std::nullopt;
         return name.toStdString();
     };
-    askExportPath = [&window]() -> std::optional<std::string> {
-        const QString path =
-            QFileDialog::getSaveFileName(&window, "Export Bookmarks", "bookmarks.csv", "CSV files (*.csv)");
+    askExportPath = [this, &window]() -> std::optional<std::string> {
+        const QString folder = QFile::decodeName(m_folder.start().c_str());
+        const QString path = QFileDialog::getSaveFileName(
+            &window, "Export Bookmarks", folder.isEmpty() ? "bookmarks.csv" : folder + "/bookmarks.csv",
+            "CSV files (*.csv)");
         if (path.isEmpty()) return std::nullopt;
         return QFile::encodeName(path).toStdString();
     };
@@ -172,6 +174,7 @@ void BookmarksController::show() {
 void BookmarksController::exportCsv() {
     const auto path = askExportPath ? askExportPath() : std::nullopt;
     if (!path) return;
+    m_folder.used(*path);
     try {
         saveWhole(m_target, m_tools.files, m_tools.viewer.state().FileNo, *path, m_marks.csv(),
                   kExportOverViewed);

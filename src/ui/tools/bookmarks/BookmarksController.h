@@ -10,6 +10,7 @@
 #include "BookmarkStore.h"
 #include "ByteRange.h"
 #include "PosixSaveTarget.h"
+#include "SaveFolder.h"
 
 namespace zpeek {
 
@@ -36,6 +37,8 @@ public:
     std::function<std::optional<std::string>()> askName;
     // Asks where to export to; nothing when the user cancels. Tests replace it.
     std::function<std::optional<std::string>()> askExportPath;
+    // Where the export dialog starts.
+    SaveFolder& folder() { return m_folder; }
     // Goes to the bytes [offset, offset + length): shows them and selects them.
     std::function<void(std::int64_t offset, std::int64_t length)> onGoTo;
 
@@ -53,6 +56,7 @@ private:
     BookmarksPanel* m_panel;
     BookmarkStore m_store;
     PosixSaveTarget m_target;  // where Export writes
+    SaveFolder m_folder;
     Bookmarks m_marks;
     std::uint64_t m_open = 0;    // the open of the file the marks are of
     std::int64_t m_length = -1;  // and its length when they were last fitted to it

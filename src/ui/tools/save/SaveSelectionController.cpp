@@ -20,10 +20,12 @@ const char* const kTitle = "Save Selection As";
 
 }  // namespace
 
-SaveSelectionController::SaveSelectionController(const ToolContext& tools) : m_tools(tools), m_task(tools) {
+SaveSelectionController::SaveSelectionController(const ToolContext& tools)
+    : m_tools(tools), m_task(tools), m_folder(tools) {
     frmEditor& window = tools.window;
-    askPath = [&window]() -> std::optional<std::string> {
-        const QString path = QFileDialog::getSaveFileName(&window, kTitle);
+    askPath = [this, &window]() -> std::optional<std::string> {
+        const QString path =
+            QFileDialog::getSaveFileName(&window, kTitle, QFile::decodeName(m_folder.start().c_str()));
         if (path.isEmpty()) return std::nullopt;
         return QFile::encodeName(path).toStdString();
     };
@@ -42,6 +44,7 @@ void SaveSelectionController::saveSelection() {
     }
     const auto path = askPath ? askPath() : std::nullopt;
     if (!path) return;
+    m_folder.used(*path);
     m_task.stop();
     try {
         m_save = std::make_unique<RangeSave>(m_tools.files, m_tools.viewer.state().FileNo, span->start,

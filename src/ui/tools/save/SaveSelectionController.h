@@ -7,6 +7,7 @@
 
 #include "PosixSaveTarget.h"
 #include "RangeTask.h"
+#include "SaveFolder.h"
 
 namespace zpeek {
 
@@ -25,6 +26,8 @@ public:
     RangeTask& task() { return m_task; }
     // Asks for the path to save to; nothing when the user cancels. Tests replace it.
     std::function<std::optional<std::string>()> askPath;
+    // Where the dialog starts.
+    SaveFolder& folder() { return m_folder; }
 
 private:
     void failed(const QString& why);
@@ -33,6 +36,7 @@ private:
     RangeTask m_task;
     PosixSaveTarget m_target;
     std::unique_ptr<RangeSave> m_save;
+    SaveFolder m_folder;
 };
 
 }  // namespace zpeek
