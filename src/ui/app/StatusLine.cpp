@@ -22,12 +22,14 @@ void StatusLine::unsay(const QString& text) {
 }
 
 void StatusLine::pointerAt(int index) {
+    m_pointer = index;
     const auto offset = index < 0 ? std::nullopt : m_viewer.offsetOf(index);
     const std::uint8_t value = offset ? m_viewer.state().PageBuf[static_cast<std::size_t>(index)] : 0;
     // A line that stays does so until the pointer names a byte.
     if (!offset && m_holding) return;
     m_holding = false;
-    m_window.setStatus(cp437ToUnicode(pointerStatus(offset, value, m_separator())));
+    m_pointerLine = cp437ToUnicode(pointerStatus(offset, value, m_separator()));
+    m_window.setStatus(m_pointerLine);
 }
 
 void StatusLine::pageShown(std::optional<std::int64_t> length) {
@@ -37,6 +39,8 @@ void StatusLine::pageShown(std::optional<std::int64_t> length) {
         m_open = m_viewer.opens();
         if (m_holding && !(busy ? busy() : m_viewer.searching())) say({});
     }
+    // Another page under a pointer that stayed where it was: the byte it names is another.
+    if (!m_holding && m_pointer >= 0 && m_window.status() == m_pointerLine) pointerAt(m_pointer);
 }
 
 void StatusLine::searchStarted(std::int64_t from) {

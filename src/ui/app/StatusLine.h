@@ -27,7 +27,8 @@ public:
     void unsay(const QString& text);
     // The pointer is over byte index of the page, or over none (-1).
     void pointerAt(int index);
-    // A page was shown of a file of length bytes (nothing: no file): the length, and the line's file.
+    // A page was shown of a file of length bytes (nothing: no file): the length, the line's file, and the
+    // byte the pointer is over now.
     void pageShown(std::optional<std::int64_t> length);
     // Whether a line that stays is shown.
     bool holding() const { return m_holding; }
@@ -47,6 +48,8 @@ private:
     frmEditor& m_window;
     std::function<std::string()> m_separator;
     bool m_holding = false;
+    int m_pointer = -1;        // the byte of the page the pointer is over
+    QString m_pointerLine;     // and the line that named it
     std::uint64_t m_open = 0;  // the open of the file the line was last about
     std::chrono::steady_clock::time_point m_searchStarted;
     std::int64_t m_searchFrom = 0;

@@ -68,13 +68,12 @@ void ZpeekApp::wire() {
         if (which == 3) m_viewer.LastPage();
     };
     // Next and Previous repeat a search that ran: before one has, the status bar says what to press.
-    for (const char* repeat : {"mnuNext", "mnuPrevious"})
-        QObject::connect(m_window.action(repeat), &QAction::triggered, &m_window, [this] {
-            if (m_viewer.state().FileNo > 0 && m_viewer.state().SearchMode <= 0)
-                m_status.say(
-                    "Nothing to repeat yet: search with Locate > Ascii or Locate > Hex first; then F3 "
-                    "finds the next match and Shift+F3 the one before");
-        });
+    m_window.onRepeat = [this] {
+        if (m_viewer.state().FileNo > 0 && m_viewer.state().SearchMode <= 0)
+            m_status.say(
+                "Nothing to repeat yet: search with Locate > Ascii or Locate > Hex first; then F3 "
+                "finds the next match and Shift+F3 the one before");
+    };
     // Esc stops whatever runs: a search or count, a checksum, a save.
     m_window.onEscape = [this] {
         if (m_findAll.running()) m_findAll.stop();

@@ -65,6 +65,8 @@ public:
     // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc, and F5 (read the page again).
     std::function<void(int which)> onPaging;
     std::function<void()> onEscape, onReload;
+    // Next or Previous is about to repeat the last search, if one ran.
+    std::function<void()> onRepeat;
     // A page was shown (ByteOffset and LOFile were written).
     std::function<void()> onPageShown;
 

@@ -158,9 +158,15 @@ void frmEditor::attach(zPeek& viewer) {
     zPeek* z = &viewer;
     connect(action("mnuAscii"), &QAction::triggered, this, [z] { z->mnuAscii(); });
     connect(action("mnuHex"), &QAction::triggered, this, [z] { z->mnuHex(); });
-    connect(action("mnuNext"), &QAction::triggered, this, [z] { z->mnuNext(); });
+    connect(action("mnuNext"), &QAction::triggered, this, [this, z] {
+        if (onRepeat) onRepeat();
+        z->mnuNext();
+    });
     connect(action("mnuStop"), &QAction::triggered, this, [z] { z->mnuStop(); });
-    connect(action("mnuPrevious"), &QAction::triggered, this, [z] { z->mnuPrevious(); });
+    connect(action("mnuPrevious"), &QAction::triggered, this, [this, z] {
+        if (onRepeat) onRepeat();
+        z->mnuPrevious();
+    });
     connect(m_blobs, &QScrollBar::valueChanged, this, [z] { z->BlobsChange(); });
     connect(m_blobs, &QScrollBar::sliderMoved, this, [z] { z->BlobsScroll(); });
     connect(m_blobs, &ZScrollBar::gotFocus, this, [z] { z->BlobsGotFocus(); });

@@ -72,6 +72,17 @@ TEST_F(Status, ThePointerNamesTheByteUnderItOrNothing) {
     EXPECT_EQ(app->window().lengthStatus(), "Length 1,050 bytes");
 }
 
+// A page shown under a pointer that stays where it was names the byte it is over now.
+TEST_F(Status, ThePointerNamesTheByteOfTheNewPage) {
+    std::string bytes(3000, 'a');
+    bytes[810] = 'N';
+    app->fileCommands().openPath(makeFile("f", bytes));
+    moveTo(1, columnPoint(1, 10));
+    EXPECT_EQ(status().toStdString(), "Offset 0xA (10): 0x61 97 'a'");
+    QTest::keySequence(&app->window(), QKeySequence("PgDown"));
+    EXPECT_EQ(status().toStdString(), "Offset 0x32A (810): 0x4E 78 'N'");
+}
+
 TEST_F(Status, TheInspectorShowsTheClickedByteAndFollowsTheArrows) {
     std::string bytes(900, '\0');
     const unsigned char head[] = {0xff, 0xfe, 0x00, 0x00, 0x00, 0x00, 0xf0, 0x3f};
