@@ -80,8 +80,6 @@ public:
     // Docks a tool's panel, hidden, beside the rows: on the right the panels shown together are tabs, in
     // the order they were added, so a list has the whole height; the window fits the panels shown.
     void addPanel(QDockWidget* panel, Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
-    // Shows a panel and brings its tab to the front.
-    static void raisePanel(QDockWidget* panel);
     // The panel of type Panel docked here, or none.
     template <typename Panel>
     Panel* panel() const {

@@ -35,11 +35,6 @@ void frmEditor::addPanel(QDockWidget* panel, Qt::DockWidgetArea area) {
     });
 }
 
-void frmEditor::raisePanel(QDockWidget* panel) {
-    panel->show();
-    panel->raise();  // its tab in front, where the panels share the place
-}
-
 void frmEditor::placeTabs(Qt::DockWidgetArea area) {
     if ((area == Qt::BottomDockWidgetArea) == m_below) return;
     m_below = area == Qt::BottomDockWidgetArea;

@@ -1,0 +1,160 @@
+#include "FileCompare.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "RangeReader.h"
+
+namespace zpeek {
+namespace {
+
+constexpr std::size_t kBlock = 64;
+const std::uint8_t kZeros[kBlock] = {};
+
+// The byte at i of a piece; a piece without bytes is a hole: zeros.
+inline std::uint8_t at(const std::uint8_t* p, std::int64_t i) {
+    return p ? p[i] : 0;
+}
+
+// How many of the first n bytes of p and q agree before the first that differs.
+std::int64_t equalPrefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n) {
+    if (!p && !q) return n;
+    std::int64_t i = 0;
+    // Whole blocks at a time while they agree: the library's compare runs at memory speed.
+    while (i + static_cast<std::int64_t>(kBlock) <= n &&
+           std::memcmp(p ? p + i : kZeros, q ? q + i : kZeros, kBlock) == 0)
+        i += kBlock;
+    while (i < n && at(p, i) == at(q, i)) ++i;
+    return i;
+}
+
+// How many of the first n bytes of p and q differ before the first that agrees.
+std::int64_t differingPrefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n) {
+    std::int64_t i = 0;
+    while (i < n && at(p, i) != at(q, i)) ++i;
+    return i;
+}
+
+}  // namespace
+
+FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta, std::size_t chunk)
+    : m_files(files), m_no(no), m_otherNo(otherNo), m_delta(delta), m_chunk(std::max<std::size_t>(64, chunk)) {
+    m_length = files.length(no);
+    m_otherLength = files.length(otherNo);
+    m_begin = std::max<std::int64_t>(0, -delta);
+    m_both = std::max(m_begin, std::min(m_length, m_otherLength - delta));
+    m_end = std::max(m_both, std::max(m_length, m_otherLength - delta));
+}
+
+template <typename OnStretch>
+std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, Clock::time_point deadline,
+                               OnStretch&& onStretch) {
+    if (from >= to) return to;
+    RangeReader mine(m_files, m_no, from, to - from, m_chunk);
+    RangeReader theirs(m_files, m_otherNo, from + m_delta, to - from, m_chunk);
+    RangeReader::Piece a, b;
+    std::int64_t aUsed = 0, bUsed = 0;
+    for (std::int64_t pos = from; pos < to;) {
+        if (aUsed == a.n) a = mine.next(), aUsed = 0;
+        if (bUsed == b.n) b = theirs.next(), bUsed = 0;
+        const std::int64_t n = std::min(a.n - aUsed, b.n - bUsed);
+        const std::uint8_t* p = a.bytes ? a.bytes + aUsed : nullptr;
+        const std::uint8_t* q = b.bytes ? b.bytes + bUsed : nullptr;
+        for (std::int64_t i = 0; i < n;) {
+            const std::int64_t same = equalPrefix(p ? p + i : nullptr, q ? q + i : nullptr, n - i);
+            if (same > 0 && !onStretch(pos + i, same, false)) return pos + i + same;
+            i += same;
+            if (i >= n) break;
+            const std::int64_t differ = differingPrefix(p ? p + i : nullptr, q ? q + i : nullptr, n - i);
+            if (!onStretch(pos + i, differ, true)) return pos + i + differ;
+            i += differ;
+        }
+        pos += n;
+        aUsed += n;
+        bUsed += n;
+        if (pos < to && Clock::now() >= deadline) return pos;
+    }
+    return to;
+}
+
+std::optional<std::int64_t> FileCompare::firstDifference(std::int64_t from, Clock::time_point deadline,
+                                                         std::int64_t& reached) {
+    from = std::max(from, m_begin);
+    std::optional<std::int64_t> found;
+    reached = walk(from, m_both, deadline, [&](std::int64_t offset, std::int64_t, bool differ) {
+        if (differ) found = offset;
+        return !differ;
+    });
+    if (found) return found;
+    if (reached < m_both) return std::nullopt;
+    // Past the shorter file every byte differs: one has it, the other does not.
+    reached = m_end;
+    if (std::max(from, m_both) < m_end) return std::max(from, m_both);
+    return std::nullopt;
+}
+
+std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
+    from = std::max(from, m_begin);
+    auto add = [&](std::int64_t offset, std::int64_t n, bool differ) {
+        if (differ) {
+            all.bytes += n;
+            if (!all.openRun) all.openRun = offset;
+        } else if (all.openRun) {
+            ++all.runs;
+            if (all.listed.size() < all.keep) all.listed.push_back({*all.openRun, offset - *all.openRun});
+            all.openRun.reset();
+        }
+        return true;
+    };
+    std::int64_t reached = walk(from, m_both, deadline, add);
+    if (reached < m_both) return reached;
+    const std::int64_t tail = std::max(from, m_both);
+    if (tail < m_end) add(tail, m_end - tail, true);
+    add(m_end, 0, false);  // closes a run that reaches the end
+    return m_end;
+}
+
+std::size_t FileCompare::readAt(int no, std::int64_t offset, std::uint8_t* out, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const std::int64_t pos = offset + static_cast<std::int64_t>(got);
+        const std::size_t k = readOrSay(m_files, no, pos, out + got, n - got);
+        if (k == 0) break;
+        got += k;
+    }
+    return got;
+}
+
+std::optional<std::int64_t> FileCompare::realign(std::int64_t at, std::int64_t most, std::size_t agree) {
+    std::int64_t reached = 0;
+    const auto x = firstDifference(at, Clock::time_point::max(), reached);
+    if (!x || agree == 0) return std::nullopt;
+    const auto window = static_cast<std::size_t>(most) + agree;
+    // This file's bytes from x, and the other's from x + delta - most, as far as each file reaches.
+    std::vector<std::uint8_t> mine(window), theirs(2 * static_cast<std::size_t>(most) + agree);
+    const std::size_t mineGot = readAt(m_no, *x, mine.data(), mine.size());
+    const std::int64_t theirsFrom = *x + m_delta - most;
+    const std::int64_t skip = std::max<std::int64_t>(0, -theirsFrom);  // before the other file's start
+    const std::size_t theirsGot =
+        skip >= static_cast<std::int64_t>(theirs.size())
+            ? 0
+            : readAt(m_otherNo, theirsFrom + skip, theirs.data() + skip, theirs.size() - static_cast<std::size_t>(skip));
+    const auto have = [&](std::int64_t mineAt, std::int64_t theirsAt) {
+        return mineAt >= 0 && theirsAt >= skip && mineAt + static_cast<std::int64_t>(agree) <= static_cast<std::int64_t>(mineGot) &&
+               theirsAt + static_cast<std::int64_t>(agree) <= skip + static_cast<std::int64_t>(theirsGot);
+    };
+    for (std::int64_t s = 1; s <= most; ++s) {
+        for (const std::int64_t shift : {s, -s}) {
+            // y = x (s > 0) or x - s (s < 0), against the other's y + delta + shift.
+            const std::int64_t y = shift > 0 ? 0 : -shift;
+            const std::int64_t theirsAt = y + most + shift;
+            if (have(y, theirsAt) &&
+                std::memcmp(mine.data() + y, theirs.data() + theirsAt, agree) == 0)
+                return shift;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zpeek

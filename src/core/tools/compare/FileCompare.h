@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "FileHandles.h"
+
+namespace zpeek {
+
+// Compares two open files byte by byte: this file's byte x with the other's byte x + delta. Offsets are
+// this file's, 0-based. The bytes compared run from max(0, -delta), where both files have bytes, to the
+// end of the longer one; a byte that one file has and the other lacks there differs. The holes of sparse
+// files are zeros and are not read: a hole against a hole is equal, and data against a hole is compared
+// with zeros.
+class FileCompare {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Run {
+        std::int64_t offset = 0, length = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    // Every run of differing bytes counted so far, the first keep of them listed.
+    struct Differences {
+        std::int64_t runs = 0, bytes = 0;
+        std::vector<Run> listed;
+        std::size_t keep = 100000;
+        std::optional<std::int64_t> openRun;  // where a run still going at the offset reached began
+    };
+
+    // Lengths are asked of the files when made; chunk is the bytes read at a time (tests make it small).
+    FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta = 0, std::size_t chunk = 1 << 20);
+
+    std::int64_t delta() const { return m_delta; }
+    // The first and the last-plus-one offset compared.
+    std::int64_t begin() const { return m_begin; }
+    std::int64_t end() const { return m_end; }
+
+    // The first differing offset at or after from. Nothing when none is left, or when the deadline came
+    // first: then reached is where to go on from (end() when done). Read errors are thrown as ReadError.
+    std::optional<std::int64_t> firstDifference(std::int64_t from, Clock::time_point deadline,
+                                                std::int64_t& reached);
+    // Counts the differing runs and bytes from from on into all, until the end or the deadline; returns
+    // the offset reached (end() when done). A run still going there is closed by the next call, or at the end.
+    std::int64_t countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all);
+    // The smallest shift s (|s| up to most, the positive first at a tie) of the delta at which the files
+    // agree again for agree bytes after the first difference at or after at: this file's bytes from y on
+    // equal the other's from y + delta + s on, with y = x for s > 0 (the other file has s bytes more
+    // there) and y = x - s for s < 0 (this file has -s bytes more). Nothing when there is no difference or
+    // no such shift.
+    std::optional<std::int64_t> realign(std::int64_t at, std::int64_t most = 65536, std::size_t agree = 256);
+
+private:
+    // Compares from offset from towards to (both compared in the two files), calling onBytes(offset, n,
+    // differ) for each stretch found equal or differing, until it returns false or the deadline passes.
+    // Returns the offset reached.
+    template <typename OnStretch>
+    std::int64_t walk(std::int64_t from, std::int64_t to, Clock::time_point deadline, OnStretch&& onStretch);
+    // Up to n bytes of file no from offset into out; fewer where the file ends.
+    std::size_t readAt(int no, std::int64_t offset, std::uint8_t* out, std::size_t n);
+
+    FileHandles& m_files;
+    int m_no, m_otherNo;
+    std::int64_t m_delta;
+    std::size_t m_chunk;
+    std::int64_t m_length = 0, m_otherLength = 0;
+    std::int64_t m_begin = 0, m_both = 0, m_end = 0;  // [m_begin, m_both): both have bytes
+};
+
+}  // namespace zpeek
