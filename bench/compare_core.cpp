@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
             std::printf("runs %lld bytes %lld\n", static_cast<long long>(all.runs),
                         static_cast<long long>(all.bytes));
             for (const FileCompare::Run& r : all.listed)
-                std::printf("%lld %lld\n", static_cast<long long>(r.offset), static_cast<long long>(r.length));
+                std::printf("%lld %lld\n", static_cast<long long>(r.offset),
+                            static_cast<long long>(r.length));
         } else {
             const auto delta = compare.realign(number);
             if (delta)

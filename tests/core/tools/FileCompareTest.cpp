@@ -20,8 +20,8 @@ std::vector<FileCompare::Run> referenceRuns(const std::string& a, const std::str
     const std::int64_t end = std::max(la, lb - delta);
     for (std::int64_t x = std::max<std::int64_t>(0, -delta); x < end; ++x) {
         const bool inA = x < la, inB = x + delta >= 0 && x + delta < lb;
-        const bool differ = inA != inB || (inA && a[static_cast<std::size_t>(x)] !=
-                                                       b[static_cast<std::size_t>(x + delta)]);
+        const bool differ =
+            inA != inB || (inA && a[static_cast<std::size_t>(x)] != b[static_cast<std::size_t>(x + delta)]);
         if (!differ) continue;
         if (!runs.empty() && runs.back().offset + runs.back().length == x)
             ++runs.back().length;

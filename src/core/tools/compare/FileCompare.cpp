@@ -39,7 +39,11 @@ std::int64_t differingPrefix(const std::uint8_t* p, const std::uint8_t* q, std::
 }  // namespace
 
 FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta, std::size_t chunk)
-    : m_files(files), m_no(no), m_otherNo(otherNo), m_delta(delta), m_chunk(std::max<std::size_t>(64, chunk)) {
+    : m_files(files),
+      m_no(no),
+      m_otherNo(otherNo),
+      m_delta(delta),
+      m_chunk(std::max<std::size_t>(64, chunk)) {
     m_length = files.length(no);
     m_otherLength = files.length(otherNo);
     m_begin = std::max<std::int64_t>(0, -delta);
@@ -136,12 +140,13 @@ std::optional<std::int64_t> FileCompare::realign(std::int64_t at, std::int64_t m
     const std::size_t mineGot = readAt(m_no, *x, mine.data(), mine.size());
     const std::int64_t theirsFrom = *x + m_delta - most;
     const std::int64_t skip = std::max<std::int64_t>(0, -theirsFrom);  // before the other file's start
-    const std::size_t theirsGot =
-        skip >= static_cast<std::int64_t>(theirs.size())
-            ? 0
-            : readAt(m_otherNo, theirsFrom + skip, theirs.data() + skip, theirs.size() - static_cast<std::size_t>(skip));
+    const std::size_t theirsGot = skip >= static_cast<std::int64_t>(theirs.size())
+                                      ? 0
+                                      : readAt(m_otherNo, theirsFrom + skip, theirs.data() + skip,
+                                               theirs.size() - static_cast<std::size_t>(skip));
     const auto have = [&](std::int64_t mineAt, std::int64_t theirsAt) {
-        return mineAt >= 0 && theirsAt >= skip && mineAt + static_cast<std::int64_t>(agree) <= static_cast<std::int64_t>(mineGot) &&
+        return mineAt >= 0 && theirsAt >= skip &&
+               mineAt + static_cast<std::int64_t>(agree) <= static_cast<std::int64_t>(mineGot) &&
                theirsAt + static_cast<std::int64_t>(agree) <= skip + static_cast<std::int64_t>(theirsGot);
     };
     for (std::int64_t s = 1; s <= most; ++s) {
@@ -149,8 +154,7 @@ std::optional<std::int64_t> FileCompare::realign(std::int64_t at, std::int64_t m
             // y = x (s > 0) or x - s (s < 0), against the other's y + delta + shift.
             const std::int64_t y = shift > 0 ? 0 : -shift;
             const std::int64_t theirsAt = y + most + shift;
-            if (have(y, theirsAt) &&
-                std::memcmp(mine.data() + y, theirs.data() + theirsAt, agree) == 0)
+            if (have(y, theirsAt) && std::memcmp(mine.data() + y, theirs.data() + theirsAt, agree) == 0)
                 return shift;
         }
     }

@@ -42,7 +42,8 @@ public:
     std::optional<std::int64_t> firstDifference(std::int64_t from, Clock::time_point deadline,
                                                 std::int64_t& reached);
     // Counts the differing runs and bytes from from on into all, until the end or the deadline; returns
-    // the offset reached (end() when done). A run still going there is closed by the next call, or at the end.
+    // the offset reached (end() when done). A run still going there is closed by the next call, or at the
+    // end.
     std::int64_t countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all);
     // The smallest shift s (|s| up to most, the positive first at a tie) of the delta at which the files
     // agree again for agree bytes after the first difference at or after at: this file's bytes from y on
