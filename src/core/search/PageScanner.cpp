@@ -286,12 +286,13 @@ int PageScanner::plan(Piece* pieces, FileHandles& files, int no, std::int64_t of
                       std::int64_t overlap, int most) const {
     const auto step = static_cast<std::int64_t>(m_pieceSize);
     int count = 0;
+    FileHandles::Extent x{0, 0};  // the stretch last asked about: data in [dataFrom, dataTo)
     for (std::int64_t at = offset; count < most && at < length;) {
         std::int64_t end = (at / step + 1) * step;  // the next grid point
         // A hole that covers the next grid point and more is one piece up to the grid point before its
         // data, however long: it costs its edges only, and a round of thousands of empty pieces handed
         // between threads would wait for a core at every hand-over on a busy machine.
-        const FileHandles::Extent x = files.dataExtent(no, at);
+        if (at < x.dataFrom || at >= x.dataTo) x = files.dataExtent(no, at);
         const std::int64_t zerosTo = std::min(x.dataFrom, length);
         const bool hole = zerosTo >= end + step;
         if (hole) end = zerosTo / step * step;

@@ -119,17 +119,6 @@ std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point 
     return m_end;
 }
 
-std::size_t FileCompare::readAt(int no, std::int64_t offset, std::uint8_t* out, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        const std::int64_t pos = offset + static_cast<std::int64_t>(got);
-        const std::size_t k = readOrSay(m_files, no, pos, out + got, n - got);
-        if (k == 0) break;
-        got += k;
-    }
-    return got;
-}
-
 std::optional<std::int64_t> FileCompare::realign(std::int64_t at, std::int64_t most, std::size_t agree) {
     std::int64_t reached = 0;
     const auto x = firstDifference(at, Clock::time_point::max(), reached);
@@ -137,13 +126,13 @@ std::optional<std::int64_t> FileCompare::realign(std::int64_t at, std::int64_t m
     const auto window = static_cast<std::size_t>(most) + agree;
     // This file's bytes from x, and the other's from x + delta - most, as far as each file reaches.
     std::vector<std::uint8_t> mine(window), theirs(2 * static_cast<std::size_t>(most) + agree);
-    const std::size_t mineGot = readAt(m_no, *x, mine.data(), mine.size());
+    const std::size_t mineGot = readOrSay(m_files, m_no, *x, mine.data(), mine.size());
     const std::int64_t theirsFrom = *x + m_delta - most;
     const std::int64_t skip = std::max<std::int64_t>(0, -theirsFrom);  // before the other file's start
     const std::size_t theirsGot = skip >= static_cast<std::int64_t>(theirs.size())
                                       ? 0
-                                      : readAt(m_otherNo, theirsFrom + skip, theirs.data() + skip,
-                                               theirs.size() - static_cast<std::size_t>(skip));
+                                      : readOrSay(m_files, m_otherNo, theirsFrom + skip, theirs.data() + skip,
+                                                  theirs.size() - static_cast<std::size_t>(skip));
     const auto have = [&](std::int64_t mineAt, std::int64_t theirsAt) {
         return mineAt >= 0 && theirsAt >= skip &&
                mineAt + static_cast<std::int64_t>(agree) <= static_cast<std::int64_t>(mineGot) &&

@@ -58,8 +58,6 @@ private:
     // Returns the offset reached.
     template <typename OnStretch>
     std::int64_t walk(std::int64_t from, std::int64_t to, Clock::time_point deadline, OnStretch&& onStretch);
-    // Up to n bytes of file no from offset into out; fewer where the file ends.
-    std::size_t readAt(int no, std::int64_t offset, std::uint8_t* out, std::size_t n);
 
     FileHandles& m_files;
     int m_no, m_otherNo;

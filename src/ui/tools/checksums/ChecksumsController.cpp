@@ -44,7 +44,7 @@ ChecksumsController::ChecksumsController(const ToolContext& tools)
 ChecksumsController::~ChecksumsController() = default;
 
 void ChecksumsController::pageShown(const ViewedFile& now) {
-    if (!m_result.lostTo(now)) return;
+    if (!m_shown || m_shown->file == now) return;
     m_task.stop();
     m_shown.reset();
     m_panel->showSums({}, {});
@@ -54,7 +54,7 @@ void ChecksumsController::chosen() {
     const unsigned sums = m_panel->chosen();
     m_tools.store.exclusive("ZPEEK",
                             [&] { m_tools.store.write("ZPEEK", "Checksums", "Sums", std::to_string(sums)); });
-    if (!m_shown) return;
+    if (!m_shown || (m_shown->sums == 0 && !m_task.running())) return;
     // A sum chosen beside those shown is worked out at once, alone; one cleared just goes.
     if (sums & ~m_shown->sums)
         compute();
@@ -78,7 +78,6 @@ void ChecksumsController::compute() {
     const QString heading = target->heading;
     m_task.stop();
     const ViewedFile file = viewedFile(m_tools.viewer);
-    m_result.own(file);
     // Sums already worked out for this very range of this file are kept; only the others are worked out.
     if (!m_shown || !(m_shown->file == file) || m_shown->span.start != span.start ||
         m_shown->span.length != span.length)
@@ -109,13 +108,15 @@ void ChecksumsController::compute() {
     };
     work.failed = [this, heading](const QString& why) {
         m_panel->showSums(unreadText(heading), {});
-        m_shown.reset();
+        m_shown->values = {};
+        m_shown->sums = 0;
         toolFailed(m_tools, "The checksums", why.toStdString(), "Checksums");
         m_sums.reset();
     };
     work.stopped = [this, heading] {
         m_panel->showSums(stoppedText(heading), {});
-        m_shown.reset();
+        m_shown->values = {};
+        m_shown->sums = 0;
         m_tools.status.say("Checksums stopped");
         m_sums.reset();
     };

@@ -35,7 +35,8 @@ public:
     RangeTask& task() { return m_task; }
 
 private:
-    // The sums worked out so far for one range of one file.
+    // The sums worked out so far for one range of one file (none after a failure or a stop: the panel
+    // then says so, of that file).
     struct Shown {
         ViewedFile file;
         RangeSpan span;
@@ -50,7 +51,6 @@ private:
     ChecksumsPanel* m_panel;
     RangeTask m_task;
     std::unique_ptr<RangeChecksums> m_sums;
-    ResultOwner m_result;
     std::optional<Shown> m_shown;
 };
 
