@@ -49,9 +49,15 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-// Every run and byte counted, and the first difference from several starts, as the reference finds them,
-// through chunks small enough that runs cross their edges, with holes reported or not.
-TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
+struct Case {
+    const char* name;
+    std::string a, b;
+    std::int64_t delta;
+};
+
+// Small pairs of files: equal, differing at the edges, of other lengths, empty, of zeros and holes,
+// unrelated, and at offsets either way.
+std::vector<Case> pairs() {
     const std::string base = randomBytes(1000, 1);
     auto with = [&](std::string s, std::initializer_list<std::size_t> at) {
         for (const std::size_t i : at) s[i] = static_cast<char>(s[i] ^ 0x5A);
@@ -60,11 +66,7 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
     std::string zeros(3000, '\0'), marked = zeros;
     marked.replace(1500, 3, "abc");
     std::string holey = base + std::string(2000, '\0') + base;
-    const struct {
-        const char* name;
-        std::string a, b;
-        std::int64_t delta;
-    } cases[] = {
+    return std::vector<Case>{
         {"equal", base, base, 0},
         {"the first byte", base, with(base, {0}), 0},
         {"the last byte", base, with(base, {999}), 0},
@@ -82,7 +84,19 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
         {"a negative offset", "xyz" + base, base, -3},
         {"an offset past the other's end", base, base, 2000},
     };
-    for (const auto& c : cases) {
+}
+
+// Whether this file's byte x differs from the other's x + delta, as the reference walk reckons it.
+bool differsAt(const Case& c, std::int64_t x) {
+    for (const auto& r : referenceRuns(c.a, c.b, c.delta))
+        if (x >= r.offset && x < r.offset + r.length) return true;
+    return false;
+}
+
+// Every run and byte counted, and the first difference from several starts, as the reference finds them,
+// through chunks small enough that runs cross their edges, with holes reported or not.
+TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
+    for (const auto& c : pairs()) {
         SCOPED_TRACE(c.name);
         const auto want = referenceRuns(c.a, c.b, c.delta);
         std::int64_t bytes = 0;
@@ -132,6 +146,84 @@ TEST(FileCompare, ACountInSlicesAddsUpToOnePass) {
     }
     EXPECT_GT(slices, 10);
     EXPECT_EQ(all.listed, referenceRuns(a, b, 0));
+}
+
+// Going forward to the next difference or agreement, and back to the last one, lands where a walk byte by
+// byte does, across chunk edges and holes; the page shows the other file's bytes and marks the same
+// differences.
+TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
+    for (const auto& c : pairs()) {
+        SCOPED_TRACE(c.name);
+        const auto la = static_cast<std::int64_t>(c.a.size()), lb = static_cast<std::int64_t>(c.b.size());
+        const std::int64_t begin = std::max<std::int64_t>(0, -c.delta), end = std::max(la, lb - c.delta);
+        std::vector<bool> differ(static_cast<std::size_t>(std::max<std::int64_t>(end, 0)));
+        for (std::int64_t x = begin; x < end; ++x) differ[static_cast<std::size_t>(x)] = differsAt(c, x);
+        for (const std::int64_t holesFrom : {0, 100}) {
+            Pair p(c.a, c.b, holesFrom);
+            FileCompare compare(p.files, 1, 2, c.delta, 64);
+            for (std::int64_t at = 0; at <= end + 1; at += at < 140 ? 1 : 29) {
+                for (const bool want : {true, false}) {
+                    SCOPED_TRACE(std::to_string(holesFrom) + " at " + std::to_string(at) + (want ? " differ" : " agree"));
+                    std::optional<std::int64_t> next, last;
+                    for (std::int64_t x = std::max(at, begin); x < end && !next; ++x)
+                        if (differ[static_cast<std::size_t>(x)] == want) next = x;
+                    for (std::int64_t x = std::min(at, end) - 1; x >= begin && !last; --x)
+                        if (differ[static_cast<std::size_t>(x)] == want) last = x;
+                    std::int64_t reached = 0;
+                    EXPECT_EQ(compare.firstWhere(at, want, kNoDeadline, reached), next);
+                    EXPECT_EQ(compare.lastWhere(at, want, kNoDeadline, reached), last);
+                    if (!last) {
+                        EXPECT_EQ(reached, begin);
+                    }
+                }
+            }
+            for (const std::int64_t start : {std::int64_t{-5}, std::int64_t{0}, std::int64_t{990}, end - 3}) {
+                const FileCompare::Page page = compare.page(start, 40);
+                for (std::int64_t i = 0; i < 40; ++i) {
+                    const std::int64_t x = start + i, y = x + c.delta;
+                    const auto k = static_cast<std::size_t>(i);
+                    EXPECT_EQ(page.other[k], y >= 0 && y < lb ? static_cast<std::uint8_t>(c.b[static_cast<std::size_t>(y)]) : -1) << x;
+                    EXPECT_EQ(page.differ[k], x >= begin && x < end && differ[static_cast<std::size_t>(x)]) << x;
+                }
+            }
+        }
+    }
+}
+
+// Going back in slices that meet their deadline gets there in the end, by way of where it stopped.
+TEST(FileCompare, GoingBackInSlicesGoesOnWhereItStopped) {
+    const std::string a = randomBytes(20000, 8);
+    std::string b = a;
+    b[10] = static_cast<char>(~b[10]);
+    Pair p(a, b);
+    FileCompare compare(p.files, 1, 2, 0, 64);
+    std::int64_t before = compare.end(), reached = 0;
+    int slices = 0;
+    std::optional<std::int64_t> found;
+    while (!found && before > compare.begin()) {
+        found = compare.lastWhere(before, true, FileCompare::Clock::now(), reached);
+        EXPECT_LT(reached, before);
+        before = reached;
+        ++slices;
+    }
+    EXPECT_EQ(found, 10);
+    EXPECT_GT(slices, 10);
+}
+
+// The map's slices are marked where a difference lies, and only there.
+TEST(FileCompare, MarksTheSlicesThatHoldADifference) {
+    const std::string a = randomBytes(10000, 9);
+    std::string b = a + "tail";
+    b[150] = static_cast<char>(~b[150]);
+    for (std::size_t i = 2990; i < 3010; ++i) b[i] = static_cast<char>(~b[i]);
+    Pair p(a, b);
+    FileCompare compare(p.files, 1, 2, 0, 64);
+    FileCompare::Differences all;
+    all.sliceLength = 1000;
+    all.slices.assign(11, false);
+    compare.countDifferences(0, kNoDeadline, all);
+    const std::vector<bool> want = {true, false, true, true, false, false, false, false, false, false, true};
+    EXPECT_EQ(all.slices, want);
 }
 
 // After bytes were inserted into or deleted from the other file, realign finds the shift that brings the

@@ -36,6 +36,13 @@ std::int64_t differingPrefix(const std::uint8_t* p, const std::uint8_t* q, std::
     return i;
 }
 
+void markSlices(FileCompare::Differences& all, std::int64_t offset, std::int64_t n) {
+    if (all.sliceLength <= 0 || n <= 0) return;
+    const std::int64_t last = std::min<std::int64_t>((offset + n - 1) / all.sliceLength,
+                                                     static_cast<std::int64_t>(all.slices.size()) - 1);
+    for (std::int64_t i = offset / all.sliceLength; i <= last; ++i) all.slices[static_cast<std::size_t>(i)] = true;
+}
+
 }  // namespace
 
 FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta, std::size_t chunk)
@@ -82,20 +89,67 @@ std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, Clock::time_p
     return to;
 }
 
-std::optional<std::int64_t> FileCompare::firstDifference(std::int64_t from, Clock::time_point deadline,
-                                                         std::int64_t& reached) {
+std::optional<std::int64_t> FileCompare::firstWhere(std::int64_t from, bool differ,
+                                                    Clock::time_point deadline, std::int64_t& reached) {
     from = std::max(from, m_begin);
     std::optional<std::int64_t> found;
-    reached = walk(from, m_both, deadline, [&](std::int64_t offset, std::int64_t, bool differ) {
-        if (differ) found = offset;
-        return !differ;
+    reached = walk(from, m_both, deadline, [&](std::int64_t offset, std::int64_t, bool differs) {
+        if (differs == differ) found = offset;
+        return differs != differ;
     });
     if (found) return found;
     if (reached < m_both) return std::nullopt;
     // Past the shorter file every byte differs: one has it, the other does not.
     reached = m_end;
-    if (std::max(from, m_both) < m_end) return std::max(from, m_both);
+    if (differ && std::max(from, m_both) < m_end) return std::max(from, m_both);
     return std::nullopt;
+}
+
+std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool differ, Clock::time_point deadline,
+                                                   std::int64_t& reached) {
+    before = std::min(before, m_end);
+    if (before > m_both) {
+        if (differ) return reached = before - 1;  // the tail past the shorter file differs throughout
+        before = m_both;
+    }
+    // Back a chunk at a time, each walked forwards for its last such offset.
+    for (std::int64_t hi = before; hi > m_begin;) {
+        const std::int64_t lo = std::max(m_begin, hi - static_cast<std::int64_t>(m_chunk));
+        std::optional<std::int64_t> found;
+        walk(lo, hi, Clock::time_point::max(), [&](std::int64_t offset, std::int64_t n, bool differs) {
+            if (differs == differ) found = offset + n - 1;
+            return true;
+        });
+        reached = hi = lo;
+        if (found) return found;
+        if (hi > m_begin && Clock::now() >= deadline) return std::nullopt;
+    }
+    reached = m_begin;
+    return std::nullopt;
+}
+
+FileCompare::Page FileCompare::page(std::int64_t start, std::size_t n) {
+    const auto count = static_cast<std::int64_t>(n);
+    // Which of the n offsets a file has bytes at (its offset x + shift within its length), read.
+    const auto bytesOf = [&](int no, std::int64_t length, std::int64_t shift, std::vector<std::uint8_t>& bytes) {
+        const std::int64_t lo = std::clamp<std::int64_t>(-(start + shift), 0, count);
+        const std::int64_t hi = std::clamp<std::int64_t>(length - (start + shift), lo, count);
+        if (hi > lo)
+            readOrSay(m_files, no, start + shift + lo, bytes.data() + lo, static_cast<std::size_t>(hi - lo));
+        return std::pair{lo, hi};
+    };
+    std::vector<std::uint8_t> mine(n), theirs(n);
+    const auto [mineLo, mineHi] = bytesOf(m_no, m_length, 0, mine);
+    const auto [theirsLo, theirsHi] = bytesOf(m_otherNo, m_otherLength, m_delta, theirs);
+    Page page{std::vector<int>(n, -1), std::vector<bool>(n, false)};
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool mineHas = i >= mineLo && i < mineHi, theirsHas = i >= theirsLo && i < theirsHi;
+        if (theirsHas) page.other[k] = theirs[k];
+        const std::int64_t x = start + i;
+        page.differ[k] = x >= m_begin && x < m_end && (mineHas != theirsHas || mine[k] != theirs[k]);
+    }
+    return page;
 }
 
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
@@ -103,6 +157,7 @@ std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point 
     auto add = [&](std::int64_t offset, std::int64_t n, bool differ) {
         if (differ) {
             all.bytes += n;
+            markSlices(all, offset, n);
             if (!all.openRun) all.openRun = offset;
         } else if (all.openRun) {
             ++all.runs;

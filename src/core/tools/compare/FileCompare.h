@@ -27,6 +27,16 @@ public:
         std::vector<Run> listed;
         std::size_t keep = 100000;
         std::optional<std::int64_t> openRun;  // where a run still going at the offset reached began
+        // With sliceLength > 0: slices[i] tells whether [i * sliceLength, (i + 1) * sliceLength) holds a
+        // differing byte (the map's marks); the caller sizes slices.
+        std::int64_t sliceLength = 0;
+        std::vector<bool> slices;
+    };
+    // The bytes at n offsets from a start: the other file's byte at each (-1 where it has none) and
+    // whether the two differ there. An offset not compared (before begin(), past end()) differs not.
+    struct Page {
+        std::vector<int> other;
+        std::vector<bool> differ;
     };
 
     // Lengths are asked of the files when made; chunk is the bytes read at a time (tests make it small).
@@ -40,7 +50,20 @@ public:
     // The first differing offset at or after from. Nothing when none is left, or when the deadline came
     // first: then reached is where to go on from (end() when done). Read errors are thrown as ReadError.
     std::optional<std::int64_t> firstDifference(std::int64_t from, Clock::time_point deadline,
-                                                std::int64_t& reached);
+                                                std::int64_t& reached) {
+        return firstWhere(from, true, deadline, reached);
+    }
+    // As firstDifference, for the first offset that differs (differ) or agrees (not differ): the first
+    // agreeing one after a difference ends its run.
+    std::optional<std::int64_t> firstWhere(std::int64_t from, bool differ, Clock::time_point deadline,
+                                           std::int64_t& reached);
+    // The last offset before before that differs (differ) or agrees, going back. Nothing when none is
+    // there, or when the deadline came first: then reached is where to go on back from (begin() when
+    // done). Read errors are thrown as ReadError.
+    std::optional<std::int64_t> lastWhere(std::int64_t before, bool differ, Clock::time_point deadline,
+                                          std::int64_t& reached);
+    // The n offsets from start, compared (n is small: a page). Read errors are thrown as ReadError.
+    Page page(std::int64_t start, std::size_t n);
     // Counts the differing runs and bytes from from on into all, until the end or the deadline; returns
     // the offset reached (end() when done). A run still going there is closed by the next call, or at the
     // end.
