@@ -38,10 +38,13 @@ CommandLine parseCommandLine(int argc, char** argv) {
     // Qt's own help option would also offer --help-all for Qt's options, which the program does not take.
     const QCommandLineOption help({"h", "help"}, "Displays this help.");
     const QCommandLineOption version({"v", "version"}, "Displays the version.");
+    const QCommandLineOption compare("compare", "Compares FILE with OTHER: zpeek --compare FILE OTHER.");
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(compare);
     parser.addPositionalArgument("FILE", "The file to show (put -- before a name that starts with -).",
                                  "[FILE]");
+    parser.addPositionalArgument("OTHER", "With --compare, the file to compare FILE with.", "[OTHER]");
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
@@ -64,11 +67,21 @@ CommandLine parseCommandLine(int argc, char** argv) {
         return cl;
     }
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) return fail("only one FILE can be shown at a time.");
-    if (files.size() == 1) {
+    const bool comparing = parser.isSet(compare);
+    if (comparing && files.size() != 2) return fail("--compare takes two files: FILE and OTHER.");
+    if (!comparing && files.size() > 1) return fail("only one FILE can be shown at a time.");
+    const std::vector<std::string> raw = rawPositionals(argc, argv);
+    const auto rawAt = [&](qsizetype i) {
+        return raw.size() == static_cast<std::size_t>(files.size()) ? raw[static_cast<std::size_t>(i)]
+                                                                    : QFile::encodeName(files.at(i)).toStdString();
+    };
+    if (!files.empty()) {
         cl.hasFile = true;
-        const std::vector<std::string> raw = rawPositionals(argc, argv);
-        cl.file = raw.size() == 1 ? raw.front() : QFile::encodeName(files.front()).toStdString();
+        cl.file = rawAt(0);
+    }
+    if (comparing) {
+        cl.hasOther = true;
+        cl.other = rawAt(1);
     }
     return cl;
 }

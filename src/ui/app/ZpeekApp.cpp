@@ -103,6 +103,11 @@ void ZpeekApp::wire() {
     m_bookmarks.onGoTo = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
     };
+    m_compare.onGoTo = [this](std::int64_t offset, std::int64_t length) { m_selection.goTo(offset, length); };
+    m_compare.onSlices = [this](const std::vector<std::pair<std::int64_t, std::int64_t>>& slices) {
+        m_overview.markDifferences(slices);
+    };
+    m_compare.askPath = [this] { return m_fileCommands.chooseFile(); };
     m_findAll.onBookmarkAll = [this](const std::vector<RangeSpan>& spans, const std::string& text) {
         m_bookmarks.markAll(spans, "Find all: " + text);
     };
@@ -123,6 +128,7 @@ void ZpeekApp::pageShown() {
     m_checksums.pageShown(now);
     m_stats.pageShown(now);
     m_strings.pageShown(now);
+    m_compare.pageShown(now);
     m_values.refresh();
 }
 

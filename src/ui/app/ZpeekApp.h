@@ -29,6 +29,7 @@
 // The tools.
 #include "BookmarksController.h"
 #include "ChecksumsController.h"
+#include "CompareController.h"
 #include "CopyAsController.h"
 #include "FindAllController.h"
 #include "OverviewController.h"
@@ -78,6 +79,7 @@ public:
     StatsController& statistics() { return m_stats; }
     StringsController& strings() { return m_strings; }
     BookmarksController& bookmarks() { return m_bookmarks; }
+    CompareController& compare() { return m_compare; }
     // The tools' long tasks.
     RangeTasks& tasks() { return m_tasks; }
 
@@ -136,6 +138,7 @@ private:
     StatsController m_stats{m_tools};
     StringsController m_strings{m_tools};
     BookmarksController m_bookmarks{m_tools};
+    CompareController m_compare{m_tools};
     ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },
                           [this] { return m_viewer.searching() || m_findAll.running(); }, m_sep};
 };

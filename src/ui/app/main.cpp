@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     zpeek::TermSignal::install();
     // Resolved now: start-up makes the program's own folder current.
     const std::string startFile = cl.hasFile ? zpeek::startPath(cl.file, zpeek::startDirectory()) : "";
+    const std::string otherFile = cl.hasOther ? zpeek::startPath(cl.other, zpeek::startDirectory()) : "";
 
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     zpeekApp.show();
     // Opened from inside the event loop, so that closing the window or SIGTERM during the open's
     // message box ends the program as they do at any other time.
-    if (cl.hasFile) QTimer::singleShot(0, &app, [&] { zpeekApp.fileCommands().openPath(startFile); });
+    if (cl.hasFile)
+        QTimer::singleShot(0, &app, [&] {
+            zpeekApp.fileCommands().openPath(startFile);
+            if (cl.hasOther) zpeekApp.compare().compareWith(otherFile);
+        });
     return QApplication::exec();
 }

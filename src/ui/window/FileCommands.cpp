@@ -49,14 +49,18 @@ void FileCommands::openPath(const std::string& path) {
 }
 
 void FileCommands::open() {
+    if (const auto path = chooseFile()) openPath(*path);
+}
+
+std::optional<std::string> FileCommands::chooseFile() {
     m_dialog.Filter = kOpenFilter;
     m_dialog.FilterIndex = 1;
     // The dialog starts beside the file on view, else where the program was started.
     const auto slash = m_fileOnView.rfind('/');
     m_dialog.InitDir =
         slash == std::string::npos ? m_startDir : m_fileOnView.substr(0, std::max<std::size_t>(slash, 1));
-    if (!m_dialog.ShowOpen()) return;
-    openPath(m_dialog.FileName);
+    if (!m_dialog.ShowOpen()) return std::nullopt;
+    return m_dialog.FileName;
 }
 
 void FileCommands::print() {

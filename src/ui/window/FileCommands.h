@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
     void mnuFileItem(int index);
     // Opens path as the open command does, keeping it as the current file.
     void openPath(const std::string& path);
+    // Asks for a file with the open dialog, starting where Open starts; nothing when the user cancels.
+    std::optional<std::string> chooseFile();
 
     // "All Files (*.*)" lists every file: on Linux its pattern is "*", since "*.*" would hide names
     // without a dot.

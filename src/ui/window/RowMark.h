@@ -5,38 +5,46 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace zpeek {
 
-// A tint laid over columns of a row box, marking the selected range without touching the row's own
-// text selection, which searches and Edit > Copy use.
+// A tint laid over columns of a row box, marking the selected range (or the bytes that differ from a
+// compared file) without touching the row's own text selection, which searches and Edit > Copy use.
 class RowMark : public QWidget {
 public:
-    explicit RowMark(QLineEdit* row) : QWidget(row), m_row(row) {
+    using Spans = std::vector<std::pair<int, int>>;  // first column, count
+
+    RowMark(QLineEdit* row, QColor tint) : QWidget(row), m_row(row), m_tint(tint) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
 
     // Marks count columns from first; none when count is 0.
-    void mark(int first, int count) {
-        if (first == m_first && count == m_count && isVisible() == (count > 0)) return;
-        m_first = first;
-        m_count = count;
+    void mark(int first, int count) { mark(count > 0 ? Spans{{first, count}} : Spans{}); }
+    // Marks each span; none when spans is empty.
+    void mark(Spans spans) {
+        if (spans == m_spans && isVisible() == !spans.empty()) return;
+        m_spans = std::move(spans);
         setGeometry(m_row->rect());
-        setVisible(count > 0);
+        setVisible(!m_spans.empty());
         update();
     }
-    int first() const { return m_first; }
-    int count() const { return m_count; }
+    // The first span marked ({0, 0}: none), and all of them.
+    int first() const { return m_spans.empty() ? 0 : m_spans.front().first; }
+    int count() const { return m_spans.empty() ? 0 : m_spans.front().second; }
+    const Spans& spans() const { return m_spans; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (m_count <= 0) return;
         const qreal half = QFontMetricsF(m_row->font()).horizontalAdvance('0') / 2;
-        const qreal left = middleOf(m_first) - half;
-        const qreal right = middleOf(m_first + m_count - 1) + half;
         QPainter p(this);
-        p.fillRect(QRectF(left, 0, right - left, height()), QColor(255, 190, 0, 110));
+        for (const auto& [first, count] : m_spans) {
+            const qreal left = middleOf(first) - half;
+            const qreal right = middleOf(first + count - 1) + half;
+            p.fillRect(QRectF(left, 0, right - left, height()), m_tint);
+        }
     }
 
 private:
@@ -55,7 +63,8 @@ private:
     }
 
     QLineEdit* m_row;
-    int m_first = 0, m_count = 0;
+    QColor m_tint;
+    Spans m_spans;
 };
 
 }  // namespace zpeek

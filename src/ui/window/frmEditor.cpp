@@ -147,6 +147,26 @@ std::pair<int, int> frmEditor::rangeMark(int line) const {
     return {m->first(), m->count()};
 }
 
+void frmEditor::markDifferences(const std::vector<bool>& differ) {
+    for (int g = 0; g < kGroups; ++g) {
+        RowMark::Spans spans;
+        for (int c = 0; c < kGroupSize; ++c) {
+            const auto i = static_cast<std::size_t>(g * kGroupSize + c);
+            if (i >= differ.size() || !differ[i]) continue;
+            if (!spans.empty() && spans.back().first + spans.back().second == c)
+                ++spans.back().second;
+            else
+                spans.emplace_back(c, 1);
+        }
+        for (int line = 3 * g + 1; line <= 3 * g + 3; ++line)
+            m_differences[static_cast<std::size_t>(line)]->mark(spans);
+    }
+}
+
+std::vector<std::pair<int, int>> frmEditor::differenceMarks(int line) const {
+    return m_differences.at(static_cast<std::size_t>(line))->spans();
+}
+
 int frmEditor::groupNearest(int y) const {
     int best = 0, bestDistance = INT_MAX;
     for (int g = 0; g < kGroups; ++g) {
@@ -190,7 +210,8 @@ void frmEditor::buildLayout() {
         r->setMouseTracking(true);
         r->installEventFilter(this);
         m_rows[static_cast<std::size_t>(line)] = r;
-        m_marks[static_cast<std::size_t>(line)] = new RowMark(r);
+        m_differences[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 40, 40, 90));
+        m_marks[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 190, 0, 110));
     }
     m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
 
@@ -261,7 +282,10 @@ void frmEditor::setFontName(Element e, const std::string& name) {
     QFont f = w->font();
     f.setFamily(QString::fromStdString(name));
     w->setFont(f);
-    if (isRow(e)) m_marks[static_cast<std::size_t>(e)]->update();
+    if (isRow(e)) {
+        m_marks[static_cast<std::size_t>(e)]->update();
+        m_differences[static_cast<std::size_t>(e)]->update();
+    }
 }
 
 void frmEditor::setFontSize(Element e, double points) {
@@ -270,7 +294,10 @@ void frmEditor::setFontSize(Element e, double points) {
     QFont f = w->font();
     f.setPointSizeF(points);
     w->setFont(f);
-    if (isRow(e)) m_marks[static_cast<std::size_t>(e)]->update();
+    if (isRow(e)) {
+        m_marks[static_cast<std::size_t>(e)]->update();
+        m_differences[static_cast<std::size_t>(e)]->update();
+    }
 }
 
 void frmEditor::setForeColor(Element e, Rgb c) {

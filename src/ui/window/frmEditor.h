@@ -97,6 +97,12 @@ public:
     // The mark on row line (1..24): its first column and how many it covers.
     std::pair<int, int> rangeMark(int line) const;
 
+    // Marks the bytes of the page that differ from a compared file: differ[i] for byte index i (0..799);
+    // an empty vector clears the marks.
+    void markDifferences(const std::vector<bool>& differ);
+    // The spans (first column, count) marked as differing on row line (1..24).
+    std::vector<std::pair<int, int>> differenceMarks(int line) const;
+
     // ViewSurface
     void setText(Element e, std::string_view text) override;
     std::string text(Element e) const override;
@@ -168,12 +174,14 @@ private:
     QLabel* m_length = nullptr;
     void placeTabs(Qt::DockWidgetArea area);
     void limitTabs(int height);
+    void growBelow(int roomHeight);
 
     std::vector<QDockWidget*> m_tabs;  // the panels that share the place beside (or below) the rows
     bool m_below = false;
     bool m_fitting = false;  // the window is being fitted: a panel shown or hidden meanwhile waits
     bool m_refit = false;    // and is fitted for once it is done
-    std::array<class RowMark*, 25> m_marks{};  // 1..24
+    std::array<class RowMark*, 25> m_marks{};        // 1..24
+    std::array<class RowMark*, 25> m_differences{};  // 1..24
     QLineEdit* m_dragRow = nullptr;            // the row a press of the left button began a drag in
     int m_dragFrom = 0;                        // and its column
     bool m_dragging = false;                   // the drag has left the pressed column: it selects a range

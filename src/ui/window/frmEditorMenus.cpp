@@ -59,6 +59,7 @@ void frmEditor::buildMenus() {
     // After the fixed items, which keep their places.
     file->addSeparator();
     addItem(file, "mnuSaveSelection", "Save &Selection As...", "Ctrl+Shift+S");
+    addItem(file, "mnuCompareWith", "Co&mpare With...", "Ctrl+Shift+O");
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->setObjectName("mnuEdit");
@@ -96,6 +97,14 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuBookmark", "&Bookmark...", "Ctrl+B");
     addItem(locate, "mnuNextBookmark", "Next Book&mark", "F2");
     addItem(locate, "mnuPreviousBookmark", "Previous Bookmar&k", "Shift+F2");
+    locate->addSeparator();
+    addItem(locate, "mnuNextDifference", "Next &Difference", "F6");
+    addItem(locate, "mnuPreviousDifference", "Previous Differen&ce", "Shift+F6");
+    addItem(locate, "mnuDifferences", "Differences L&ist", "Ctrl+Shift+D");
+    addItem(locate, "mnuCompareOffset", "Compare &Offset...", "Ctrl+Shift+J");
+    addItem(locate, "mnuShiftOtherBack", "Shif&t Other Back", "Alt+Left");
+    addItem(locate, "mnuShiftOtherOn", "Shift Other For&ward", "Alt+Right");
+    addItem(locate, "mnuRealign", "Rea&lign Here", "F7");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);

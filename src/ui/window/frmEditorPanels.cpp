@@ -55,6 +55,20 @@ void frmEditor::limitTabs(int height) {
     for (QDockWidget* p : m_tabs) p->setMaximumHeight(height);
 }
 
+void frmEditor::growBelow(int roomHeight) {
+    // A panel of its own below the rows (not one of the tabs) is as high as it likes, as the screen allows.
+    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!p->isVisible() || dockWidgetArea(p) != Qt::BottomDockWidgetArea ||
+            std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end())
+            continue;
+        const int grow = std::min(p->sizeHint().height() - p->height(), roomHeight - height());
+        if (grow <= 0) continue;
+        const int want = p->height() + grow;
+        resize(width(), height() + grow);
+        resizeDocks({p}, {want}, Qt::Vertical);
+    }
+}
+
 void frmEditor::fitPanels() {
     if (!isVisible() || isMaximized() || isFullScreen() || m_fitting) return;
     m_fitting = true;
@@ -92,6 +106,7 @@ void frmEditor::fitPanels() {
             limitTabs(std::max(kLeastTabHeight, shown.front()->height() - (height() - roomHeight)));
         adjustSize();
     }
+    growBelow(roomHeight);
     // Moved panels settle in the layout only once the events are handled, and may widen the window
     // again meanwhile: the size is kept within the room then too.
     const auto keep = [this, roomWidth, roomHeight] {

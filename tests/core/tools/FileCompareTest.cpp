@@ -182,6 +182,7 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
                 for (std::int64_t i = 0; i < 40; ++i) {
                     const std::int64_t x = start + i, y = x + c.delta;
                     const auto k = static_cast<std::size_t>(i);
+                    EXPECT_EQ(page.mine[k], x >= 0 && x < la ? static_cast<std::uint8_t>(c.a[static_cast<std::size_t>(x)]) : -1) << x;
                     EXPECT_EQ(page.other[k], y >= 0 && y < lb ? static_cast<std::uint8_t>(c.b[static_cast<std::size_t>(y)]) : -1) << x;
                     EXPECT_EQ(page.differ[k], x >= begin && x < end && differ[static_cast<std::size_t>(x)]) << x;
                 }

@@ -61,6 +61,9 @@ TEST(CommandLine, OptionsAreAnsweredWithoutADisplay) {
         {{"-x", "file"}, 2, "", "zpeek: Unknown option 'x'."},
         {{"one", "two"}, 2, "", "zpeek: only one FILE can be shown at a time.\nUsage:"},
         {{"--", "-a", "-b"}, 2, "", "only one FILE"},
+        {{"--help"}, 0, "--compare", ""},
+        {{"--compare", "one"}, 2, "", "zpeek: --compare takes two files: FILE and OTHER.\nUsage:"},
+        {{"--compare", "a", "b", "c"}, 2, "", "--compare takes two files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

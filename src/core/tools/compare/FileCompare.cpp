@@ -141,10 +141,11 @@ FileCompare::Page FileCompare::page(std::int64_t start, std::size_t n) {
     std::vector<std::uint8_t> mine(n), theirs(n);
     const auto [mineLo, mineHi] = bytesOf(m_no, m_length, 0, mine);
     const auto [theirsLo, theirsHi] = bytesOf(m_otherNo, m_otherLength, m_delta, theirs);
-    Page page{std::vector<int>(n, -1), std::vector<bool>(n, false)};
+    Page page{std::vector<int>(n, -1), std::vector<int>(n, -1), std::vector<bool>(n, false)};
     for (std::int64_t i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const bool mineHas = i >= mineLo && i < mineHi, theirsHas = i >= theirsLo && i < theirsHi;
+        if (mineHas) page.mine[k] = mine[k];
         if (theirsHas) page.other[k] = theirs[k];
         const std::int64_t x = start + i;
         page.differ[k] = x >= m_begin && x < m_end && (mineHas != theirsHas || mine[k] != theirs[k]);

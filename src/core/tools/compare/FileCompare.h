@@ -32,10 +32,10 @@ public:
         std::int64_t sliceLength = 0;
         std::vector<bool> slices;
     };
-    // The bytes at n offsets from a start: the other file's byte at each (-1 where it has none) and
-    // whether the two differ there. An offset not compared (before begin(), past end()) differs not.
+    // The bytes at n offsets from a start: each file's byte there (-1 where it has none) and whether the
+    // two differ. An offset not compared (before begin(), past end()) differs not.
     struct Page {
-        std::vector<int> other;
+        std::vector<int> mine, other;
         std::vector<bool> differ;
     };
 

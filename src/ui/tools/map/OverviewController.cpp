@@ -59,6 +59,10 @@ void OverviewController::pageShown(const ViewedFile& now) {
     markRange();
 }
 
+void OverviewController::markDifferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& stretches) {
+    m_panel->strip()->setDifferences(stretches);
+}
+
 void OverviewController::markRange() {
     if (!m_panel->isVisible()) return;
     const auto page = m_tools.viewer.offsetOf(0);

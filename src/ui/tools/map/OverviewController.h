@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "OverviewMap.h"
 #include "PosixFileTable.h"
@@ -31,6 +33,8 @@ public:
     void pageShown(const ViewedFile& now);
     // The range changed: its mark follows.
     void markRange();
+    // Marks the stretches of the file on view that differ from a compared file (none: no marks).
+    void markDifferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& stretches);
     // Whether the map is being worked out, or not yet drawn whole.
     bool running() const { return m_timer.isActive(); }
     OverviewPanel* panel() const { return m_panel; }

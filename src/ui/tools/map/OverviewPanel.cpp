@@ -48,6 +48,11 @@ void OverviewStrip::setMarks(std::int64_t page, std::int64_t pageLength, std::in
     update();
 }
 
+void OverviewStrip::setDifferences(std::vector<std::pair<std::int64_t, std::int64_t>> stretches) {
+    m_differences = std::move(stretches);
+    update();
+}
+
 int OverviewStrip::yOf(std::int64_t offset) const {
     if (m_length <= 0) return 0;
     return static_cast<int>(static_cast<double>(offset) / static_cast<double>(m_length) * height());
@@ -74,11 +79,15 @@ QString OverviewStrip::describe(int y) const {
 void OverviewStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(40, 40, 40));
-    const int bar = width() - 8;  // the marks go in the last 8 pixels
+    const int bar = width() - 8;  // the marks go in the last 8 pixels, the differences' in the 4 before
     for (const auto& s : m_slices) {
         const int top = yOf(s.offset);
         const int bottom = std::max(top + 1, yOf(s.offset + s.length));
         p.fillRect(0, top, bar, bottom - top, colourOf(s));
+    }
+    for (const auto& [offset, length] : m_differences) {
+        const int top = yOf(offset);
+        p.fillRect(bar - 4, top, 4, std::max(1, yOf(offset + length) - top), QColor(255, 40, 40));
     }
     if (m_rangeLength > 0) {
         const int top = yOf(m_range);

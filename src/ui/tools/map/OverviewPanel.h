@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "OverviewMap.h"
@@ -20,6 +21,9 @@ public:
     void setSlices(std::vector<OverviewMap::Slice> slices, std::int64_t length);
     // The page on view and the selected range, as 0-based offsets and lengths (length 0: none).
     void setMarks(std::int64_t page, std::int64_t pageLength, std::int64_t range, std::int64_t rangeLength);
+    // The stretches that differ from a compared file ({offset, length} each; none: no marks).
+    void setDifferences(std::vector<std::pair<std::int64_t, std::int64_t>> stretches);
+    int differencesShown() const { return static_cast<int>(m_differences.size()); }
     // The 0-based offset a point of the strip stands for.
     std::int64_t offsetAt(int y) const;
     // What the pointer is over: the slice's offsets, its entropy and kind.
@@ -41,6 +45,7 @@ private:
     std::vector<OverviewMap::Slice> m_slices;
     std::int64_t m_length = 0;
     std::int64_t m_page = 0, m_pageLength = 0, m_range = 0, m_rangeLength = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_differences;
 };
 
 // The overview map's panel, beside the rows.
