@@ -1,0 +1,205 @@
+// Two files compared through the window: the other file's page and the marks, going from difference to
+// difference, the list, the offset between the files, and the other file's changes.
+#include <QFile>
+#include <QTest>
+
+#include <filesystem>
+#include <random>
+
+#include "ComparePanel.h"
+#include "DifferencesPanel.h"
+#include "UiFixture.h"
+
+namespace zpeek::test {
+namespace {
+
+class Compare : public AppTest {
+protected:
+    static std::string randomBytes(std::size_t n, unsigned seed) {
+        std::mt19937 gen(seed);
+        std::string s(n, '\0');
+        for (char& c : s) c = static_cast<char>(gen() & 255);
+        return s;
+    }
+    static std::string flipped(std::string s, std::initializer_list<std::size_t> at) {
+        for (const std::size_t i : at) s[i] = static_cast<char>(~s[i]);
+        return s;
+    }
+    bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
+    // Opens a and compares it with b through File > Compare With..., and waits for the count.
+    void compare(const std::string& a, const std::string& b) {
+        app->fileCommands().openPath(makeFile("a", a));
+        dialog->files.push_back(makeFile("b", b));
+        action("mnuCompareWith")->trigger();
+        ASSERT_TRUE(app->compare().comparing());
+        settle();
+    }
+    void settle() { ASSERT_TRUE(waitUntil([&] { return !app->compare().running(); })); }
+    void press(const char* name) {
+        action(name)->trigger();
+        settle();
+    }
+    std::pair<std::int64_t, std::int64_t> selected() {
+        const auto r = app->selection().range();
+        return r ? std::pair{r->start, r->length} : std::pair<std::int64_t, std::int64_t>{-1, 0};
+    }
+    ComparePanel* panel() { return app->window().panel<ComparePanel>(); }
+    QString status() { return app->window().status(); }
+    std::vector<std::pair<int, int>> marks(int line) { return app->window().differenceMarks(line); }
+};
+
+// The panel shows the other file's bytes at the page's offsets in the page's rows; the differing bytes are
+// tinted there and in the main rows, on every page; a byte only the other file has differs; the count, the
+// list and the map agree; closing the panel ends it all.
+TEST_F(Compare, TheOtherFilesPageFollowsWithItsDifferencesMarked) {
+    const std::string a = randomBytes(3000, 1);
+    const std::string b = flipped(a, {5, 6, 850}) + "0123456789";
+    compare(a, b);
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_TRUE(panel()->heading().contains("3,010 bytes")) << panel()->heading().toStdString();
+    using Spans = std::vector<std::pair<int, int>>;
+    for (const int line : {1, 2, 3}) EXPECT_EQ(marks(line), (Spans{{5, 2}}));
+    EXPECT_EQ(marks(4), Spans{});
+    QString high;
+    for (int i = 0; i < 100; ++i) high += "0123456789ABCDEF"[static_cast<std::uint8_t>(b[i]) >> 4];
+    EXPECT_EQ(panel()->page()->rowText(2), high);
+    EXPECT_TRUE(panel()->page()->tinted(5) && panel()->page()->tinted(6));
+    EXPECT_FALSE(panel()->page()->tinted(7));
+
+    app->viewer().PageDown();  // bytes 800..1599: 850 is column 50 of the first group
+    for (const int line : {1, 2, 3}) EXPECT_EQ(marks(line), (Spans{{50, 1}}));
+    EXPECT_FALSE(panel()->page()->tinted(5));
+
+    const auto counted = app->compare().counted();
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->runs, 3);
+    EXPECT_EQ(counted->bytes, 13);
+    const std::vector<FileCompare::Run> runs = {{5, 2}, {850, 1}, {3000, 10}};
+    EXPECT_EQ(app->window().panel<DifferencesPanel>()->runs(), runs);
+    EXPECT_GT(app->window().panel<OverviewPanel>()->strip()->differencesShown(), 0);
+
+    panel()->close();
+    EXPECT_FALSE(app->compare().comparing());
+    for (const int line : {1, 2, 3}) EXPECT_EQ(marks(line), Spans{});
+    EXPECT_EQ(app->window().panel<OverviewPanel>()->strip()->differencesShown(), 0);
+}
+
+// Next and Previous Difference land on each run in turn, its page shown and the run selected as the
+// range, and say when none is left either way.
+TEST_F(Compare, NextAndPreviousDifferenceSelectEachRun) {
+    const std::string a = randomBytes(20000, 2);
+    const std::string b = flipped(a, {100, 101, 102, 9000, 19990, 19991, 19992, 19993, 19994, 19995, 19996, 19997,
+                                      19998, 19999});
+    compare(a, b);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> runs = {{100, 3}, {9000, 1}, {19990, 10}};
+    for (const auto& run : runs) {
+        press("mnuNextDifference");
+        EXPECT_EQ(selected(), run);
+        const auto start = app->viewer().offsetOf(0);
+        ASSERT_TRUE(start);
+        EXPECT_TRUE(run.first >= *start && run.first < *start + 800) << *start;
+    }
+    press("mnuNextDifference");
+    EXPECT_EQ(status(), "No difference after this point");
+    EXPECT_EQ(selected(), runs.back());
+    for (auto run = runs.rbegin() + 1; run != runs.rend(); ++run) {
+        press("mnuPreviousDifference");
+        EXPECT_EQ(selected(), *run);
+    }
+    press("mnuPreviousDifference");
+    EXPECT_EQ(status(), "No difference before this point");
+}
+
+// Lined up by hand or by Realign Here after an insertion, the files agree again; every figure counts with
+// the offset in force; an offset that is not a number is refused with a message.
+TEST_F(Compare, TheOffsetIsSetShiftedAndRealigned) {
+    const std::string a = randomBytes(5000, 3);
+    std::string b = a;
+    b.insert(1000, "XYZWV");
+    compare(a, b);
+    EXPECT_GT(app->compare().counted()->bytes, 3000);
+    press("mnuRealign");  // the first difference is at 1000, on the first page
+    EXPECT_EQ(app->compare().delta(), 5);
+    const auto counted = app->compare().counted();
+    ASSERT_TRUE(counted);
+    ASSERT_FALSE(counted->listed.empty());
+    const FileCompare::Run& last = counted->listed.back();
+    EXPECT_LE(last.offset + last.length, 1000);  // only the bytes before the insertion differ now
+    EXPECT_TRUE(panel()->heading().contains("x + 5")) << panel()->heading().toStdString();
+
+    press("mnuShiftOtherOn");
+    EXPECT_EQ(app->compare().delta(), 6);
+    press("mnuShiftOtherBack");
+    press("mnuShiftOtherBack");
+    EXPECT_EQ(app->compare().delta(), 4);
+
+    std::deque<std::string> answers = {"-0x10", "five"};
+    app->compare().askDelta = [&]() -> std::optional<std::string> {
+        const std::string next = answers.front();
+        answers.pop_front();
+        return next;
+    };
+    press("mnuCompareOffset");
+    EXPECT_EQ(app->compare().delta(), -16);
+    EXPECT_EQ(app->compare().counted()->listed.front().offset, 16);  // before 16 the other has no bytes
+    const std::size_t before = modals.seen.size();
+    press("mnuCompareOffset");
+    EXPECT_EQ(app->compare().delta(), -16);
+    ASSERT_EQ(modals.seen.size(), before + 1);
+    EXPECT_EQ(modals.seen.back().title, "Compare Offset");
+}
+
+// The list goes to a run on a click and is exported as CSV with both sides' first bytes.
+TEST_F(Compare, TheListGoesToARunAndIsExported) {
+    const std::string a(3000, 'a');
+    std::string b = a;
+    b.replace(2500, 2, "bc");
+    compare(a, b);
+    DifferencesPanel* list = app->window().panel<DifferencesPanel>();
+    press("mnuDifferences");
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->runs().size(), 1U);
+    EXPECT_TRUE(list->line(0).contains("this 61 61 | other 62 63")) << list->line(0).toStdString();
+    list->onPick(list->runs().front());
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{2500, 2}));
+    const std::string out = QFile::encodeName(dir.path()).toStdString() + "/d.csv";
+    app->compare().askExportPath = [&] { return std::optional<std::string>(out); };
+    list->onExport();
+    std::ifstream in(out);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(csv, "offset,offset_hex,length,this_bytes,other_bytes\n2500,0x9C4,2,61 61,62 63\n");
+}
+
+// A change to the other file is told; F5 reads both again and counts anew. A file compared with itself
+// is all equal.
+TEST_F(Compare, TheOtherFilesChangeIsToldAndF5ReadsItAgain) {
+    const std::string a = randomBytes(4000, 4);
+    compare(a, a);
+    EXPECT_EQ(app->compare().counted()->runs, 0);
+    EXPECT_EQ(panel()->count(), "No differences: the files are equal where they are compared");
+    makeFile("b", flipped(a, {10}) + "more");
+    ASSERT_TRUE(waitUntil([&] { return status().contains("has changed: F5 reads both again"); }))
+        << status().toStdString();
+    action("actReload")->trigger();
+    settle();
+    EXPECT_TRUE(panel()->heading().contains("4,004 bytes")) << panel()->heading().toStdString();
+    EXPECT_EQ(app->compare().counted()->runs, 2);
+}
+
+// A file that cannot be read to its end gets a message with the offset, never "no differences".
+TEST_F(Compare, AnUnreadableFileIsToldNotTakenForEqual) {
+    const std::string attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (!std::filesystem::is_regular_file(attribute)) GTEST_SKIP() << attribute << " is not there";
+    app->fileCommands().openPath(makeFile("a", std::string(4096, ' ')));
+    dialog->files.push_back(attribute);
+    action("mnuCompareWith")->trigger();
+    settle();
+    EXPECT_FALSE(app->compare().counted());
+    ASSERT_FALSE(modals.seen.empty());
+    EXPECT_EQ(modals.seen.back().title, "Compare");
+    EXPECT_TRUE(modals.seen.back().text.contains("reading failed at offset")) << modals.seen.back().text.toStdString();
+    EXPECT_FALSE(panel()->count().startsWith("No differences"));
+}
+
+}  // namespace
+}  // namespace zpeek::test
