@@ -5,12 +5,13 @@
 namespace zpeek {
 
 RangeReader::RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
-                         std::size_t chunk)
+                         std::size_t chunk, std::uint8_t* buffer)
     : m_files(files),
       m_no(no),
       m_offset(std::max<std::int64_t>(0, offset)),
       m_length(std::max<std::int64_t>(0, length)),
-      m_chunk(std::max<std::size_t>(1, chunk)) {}
+      m_chunk(std::max<std::size_t>(1, chunk)),
+      m_given(buffer) {}
 
 RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
     if (done()) return {};
@@ -28,11 +29,12 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
     const auto want =
         static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_chunk)}));
     // Not zero-filled: the read writes what is looked at.
-    if (!m_buffer) m_buffer.reset(new std::uint8_t[m_chunk]);
-    const std::size_t got = readOrSay(m_files, m_no, at, m_buffer.get(), std::max<std::size_t>(1, want));
+    if (!m_given && !m_buffer) m_buffer.reset(new std::uint8_t[m_chunk]);
+    std::uint8_t* into = m_given ? m_given : m_buffer.get();
+    const std::size_t got = readOrSay(m_files, m_no, at, into, std::max<std::size_t>(1, want));
     if (got == 0) throw ReadError("the file ends before the range does", at);
     m_walked += static_cast<std::int64_t>(got);
-    return {m_buffer.get(), static_cast<std::int64_t>(got)};
+    return {into, static_cast<std::int64_t>(got)};
 }
 
 }  // namespace zpeek

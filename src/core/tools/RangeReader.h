@@ -17,9 +17,11 @@ public:
         std::int64_t n = 0;                   // 0: the range is all walked
     };
 
-    // Negative offsets and lengths count as 0.
+    // Negative offsets and lengths count as 0. buffer: chunk bytes the caller keeps for reader after
+    // reader (none: the reader makes its own), so that a walk in many short ranges does not make fresh
+    // memory for each.
     RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
-                std::size_t chunk = 1 << 20);
+                std::size_t chunk = 1 << 20, std::uint8_t* buffer = nullptr);
 
     // The next piece: at most a chunk of data, or a hole of at most maxHole bytes. Throws ReadError when
     // a read fails or the file ends before the range does.
@@ -36,7 +38,8 @@ private:
     int m_no;
     std::int64_t m_offset, m_length, m_walked = 0;
     std::size_t m_chunk;
-    std::unique_ptr<std::uint8_t[]> m_buffer;  // made at the first read, so that holes cost no memory
+    std::uint8_t* m_given;                     // the caller's buffer, or none
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // else made at the first read, so that holes cost no memory
 };
 
 }  // namespace zpeek

@@ -72,8 +72,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
     if (!comparing && files.size() > 1) return fail("only one FILE can be shown at a time.");
     const std::vector<std::string> raw = rawPositionals(argc, argv);
     const auto rawAt = [&](qsizetype i) {
-        return raw.size() == static_cast<std::size_t>(files.size()) ? raw[static_cast<std::size_t>(i)]
-                                                                    : QFile::encodeName(files.at(i)).toStdString();
+        return raw.size() == static_cast<std::size_t>(files.size())
+                   ? raw[static_cast<std::size_t>(i)]
+                   : QFile::encodeName(files.at(i)).toStdString();
     };
     if (!files.empty()) {
         cl.hasFile = true;

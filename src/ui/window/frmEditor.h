@@ -182,9 +182,9 @@ private:
     bool m_refit = false;    // and is fitted for once it is done
     std::array<class RowMark*, 25> m_marks{};        // 1..24
     std::array<class RowMark*, 25> m_differences{};  // 1..24
-    QLineEdit* m_dragRow = nullptr;            // the row a press of the left button began a drag in
-    int m_dragFrom = 0;                        // and its column
-    bool m_dragging = false;                   // the drag has left the pressed column: it selects a range
+    QLineEdit* m_dragRow = nullptr;                  // the row a press of the left button began a drag in
+    int m_dragFrom = 0;                              // and its column
+    bool m_dragging = false;  // the drag has left the pressed column: it selects a range
 };
 
 }  // namespace zpeek

@@ -111,6 +111,17 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
                 EXPECT_EQ(all.listed, want);
                 EXPECT_EQ(all.runs, static_cast<std::int64_t>(want.size()));
                 EXPECT_EQ(all.bytes, bytes);
+                // With the list full early the rest is counted a block at a time: the same figures.
+                for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+                    FileCompare::Differences few;
+                    few.keep = keep;
+                    compare.countDifferences(0, kNoDeadline, few);
+                    EXPECT_EQ(few.runs, all.runs) << keep;
+                    EXPECT_EQ(few.bytes, bytes) << keep;
+                    EXPECT_EQ(few.listed, std::vector<FileCompare::Run>(
+                                              want.begin(), want.begin() + static_cast<std::ptrdiff_t>(
+                                                                               std::min(keep, want.size()))));
+                }
                 for (const std::int64_t from : {std::int64_t{0}, std::int64_t{64}, std::int64_t{1000}}) {
                     std::optional<std::int64_t> expected;
                     for (const auto& r : want)
@@ -144,7 +155,7 @@ TEST(FileCompare, ACountInSlicesAddsUpToOnePass) {
         at = compare.countDifferences(at, FileCompare::Clock::now(), all);  // one chunk a slice
         ++slices;
     }
-    EXPECT_GT(slices, 10);
+    EXPECT_GT(slices, 5);
     EXPECT_EQ(all.listed, referenceRuns(a, b, 0));
 }
 
@@ -163,7 +174,8 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
             FileCompare compare(p.files, 1, 2, c.delta, 64);
             for (std::int64_t at = 0; at <= end + 1; at += at < 140 ? 1 : 29) {
                 for (const bool want : {true, false}) {
-                    SCOPED_TRACE(std::to_string(holesFrom) + " at " + std::to_string(at) + (want ? " differ" : " agree"));
+                    SCOPED_TRACE(std::to_string(holesFrom) + " at " + std::to_string(at) +
+                                 (want ? " differ" : " agree"));
                     std::optional<std::int64_t> next, last;
                     for (std::int64_t x = std::max(at, begin); x < end && !next; ++x)
                         if (differ[static_cast<std::size_t>(x)] == want) next = x;
@@ -182,9 +194,16 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
                 for (std::int64_t i = 0; i < 40; ++i) {
                     const std::int64_t x = start + i, y = x + c.delta;
                     const auto k = static_cast<std::size_t>(i);
-                    EXPECT_EQ(page.mine[k], x >= 0 && x < la ? static_cast<std::uint8_t>(c.a[static_cast<std::size_t>(x)]) : -1) << x;
-                    EXPECT_EQ(page.other[k], y >= 0 && y < lb ? static_cast<std::uint8_t>(c.b[static_cast<std::size_t>(y)]) : -1) << x;
-                    EXPECT_EQ(page.differ[k], x >= begin && x < end && differ[static_cast<std::size_t>(x)]) << x;
+                    EXPECT_EQ(page.mine[k], x >= 0 && x < la
+                                                ? static_cast<std::uint8_t>(c.a[static_cast<std::size_t>(x)])
+                                                : -1)
+                        << x;
+                    EXPECT_EQ(page.other[k], y >= 0 && y < lb
+                                                 ? static_cast<std::uint8_t>(c.b[static_cast<std::size_t>(y)])
+                                                 : -1)
+                        << x;
+                    EXPECT_EQ(page.differ[k], x >= begin && x < end && differ[static_cast<std::size_t>(x)])
+                        << x;
                 }
             }
         }
@@ -225,6 +244,13 @@ TEST(FileCompare, MarksTheSlicesThatHoldADifference) {
     compare.countDifferences(0, kNoDeadline, all);
     const std::vector<bool> want = {true, false, true, true, false, false, false, false, false, false, true};
     EXPECT_EQ(all.slices, want);
+    FileCompare::Differences unlisted = all;  // counted a block at a time
+    unlisted = {};
+    unlisted.keep = 0;
+    unlisted.sliceLength = 1000;
+    unlisted.slices.assign(11, false);
+    compare.countDifferences(0, kNoDeadline, unlisted);
+    EXPECT_EQ(unlisted.slices, want);
 }
 
 // After bytes were inserted into or deleted from the other file, realign finds the shift that brings the

@@ -34,7 +34,9 @@ protected:
         ASSERT_TRUE(app->compare().comparing());
         settle();
     }
-    void settle() { ASSERT_TRUE(waitUntil([&] { return !app->compare().running(); })); }
+    void settle() {
+        ASSERT_TRUE(waitUntil([&] { return !app->compare().running(); }));
+    }
     void press(const char* name) {
         action(name)->trigger();
         settle();
@@ -88,8 +90,8 @@ TEST_F(Compare, TheOtherFilesPageFollowsWithItsDifferencesMarked) {
 // range, and say when none is left either way.
 TEST_F(Compare, NextAndPreviousDifferenceSelectEachRun) {
     const std::string a = randomBytes(20000, 2);
-    const std::string b = flipped(a, {100, 101, 102, 9000, 19990, 19991, 19992, 19993, 19994, 19995, 19996, 19997,
-                                      19998, 19999});
+    const std::string b = flipped(
+        a, {100, 101, 102, 9000, 19990, 19991, 19992, 19993, 19994, 19995, 19996, 19997, 19998, 19999});
     compare(a, b);
     const std::vector<std::pair<std::int64_t, std::int64_t>> runs = {{100, 3}, {9000, 1}, {19990, 10}};
     for (const auto& run : runs) {
@@ -197,7 +199,8 @@ TEST_F(Compare, AnUnreadableFileIsToldNotTakenForEqual) {
     EXPECT_FALSE(app->compare().counted());
     ASSERT_FALSE(modals.seen.empty());
     EXPECT_EQ(modals.seen.back().title, "Compare");
-    EXPECT_TRUE(modals.seen.back().text.contains("reading failed at offset")) << modals.seen.back().text.toStdString();
+    EXPECT_TRUE(modals.seen.back().text.contains("reading failed at offset"))
+        << modals.seen.back().text.toStdString();
     EXPECT_FALSE(panel()->count().startsWith("No differences"));
 }
 

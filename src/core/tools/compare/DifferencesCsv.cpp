@@ -21,11 +21,13 @@ std::string bytesText(const std::vector<int>& bytes) {
     return text;
 }
 
-std::string differencesCsv(FileCompare& compare, const std::vector<FileCompare::Run>& runs, std::size_t shown) {
+std::string differencesCsv(FileCompare& compare, const std::vector<FileCompare::Run>& runs,
+                           std::size_t shown) {
     std::string csv = "offset,offset_hex,length,this_bytes,other_bytes\n";
     char line[96];
     for (const FileCompare::Run& r : runs) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(r.length, static_cast<std::int64_t>(shown)));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(r.length, static_cast<std::int64_t>(shown)));
         const FileCompare::Page page = compare.page(r.offset, n);
         std::snprintf(line, sizeof line, "%lld,0x%llX,%lld,", static_cast<long long>(r.offset),
                       static_cast<unsigned long long>(r.offset), static_cast<long long>(r.length));

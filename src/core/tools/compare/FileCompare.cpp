@@ -1,38 +1,73 @@
 #include "FileCompare.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "RangeReader.h"
+#include "ScanWorker.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zpeek {
 namespace {
 
-constexpr std::size_t kBlock = 64;
-const std::uint8_t kZeros[kBlock] = {};
+constexpr std::size_t kBlock = 16;
+constexpr std::int64_t kLongBlock = 4096;
+const std::uint8_t kZeros[kLongBlock] = {};
 
-// The byte at i of a piece; a piece without bytes is a hole: zeros.
-inline std::uint8_t at(const std::uint8_t* p, std::int64_t i) {
-    return p ? p[i] : 0;
+// The set bits of x, without the instruction the machines the program is built for may lack (a call
+// to the library's for each block would cost more than the block).
+inline std::int64_t bitsSet(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::int64_t>((x * 0x0101010101010101ULL) >> 56);
 }
 
-// How many of the first n bytes of p and q agree before the first that differs.
-std::int64_t equalPrefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n) {
-    if (!p && !q) return n;
-    std::int64_t i = 0;
-    // Whole blocks at a time while they agree: the library's compare runs at memory speed.
-    while (i + static_cast<std::int64_t>(kBlock) <= n &&
-           std::memcmp(p ? p + i : kZeros, q ? q + i : kZeros, kBlock) == 0)
-        i += kBlock;
-    while (i < n && at(p, i) == at(q, i)) ++i;
-    return i;
+// Bit i set where byte i of the 16 at p and q agree.
+inline unsigned agreeMask(const std::uint8_t* p, const std::uint8_t* q) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+#else
+    unsigned m = 0;
+    for (unsigned i = 0; i < kBlock; ++i) m |= static_cast<unsigned>(p[i] == q[i]) << i;
+    return m;
+#endif
 }
 
-// How many of the first n bytes of p and q differ before the first that agrees.
-std::int64_t differingPrefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n) {
+constexpr std::int64_t kWide = 64;
+
+// Bit i set where byte i of the 64 at p and q agree.
+inline std::uint64_t agreeMask64(const std::uint8_t* p, const std::uint8_t* q) {
+    std::uint64_t m = 0;
+    for (unsigned k = 0; k < 4; ++k)
+        m |= static_cast<std::uint64_t>(agreeMask(p + 16 * k, q + 16 * k)) << (16 * k);
+    return m;
+}
+
+// How many of the first n bytes of p and q (nullptr: a hole, zeros) agree before the first that differs
+// (differ false), or differ before the first that agrees (differ true).
+std::int64_t prefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n, bool differ) {
+    if (!p && !q) return differ ? 0 : n;
     std::int64_t i = 0;
-    while (i < n && at(p, i) != at(q, i)) ++i;
+    // Long agreeing stretches a page at a time: the library's compare runs at memory speed.
+    if (!differ)
+        while (i + kLongBlock <= n && std::memcmp(p ? p + i : kZeros, q ? q + i : kZeros, kLongBlock) == 0)
+            i += kLongBlock;
+    const unsigned all = (1U << kBlock) - 1;
+    for (; i + static_cast<std::int64_t>(kBlock) <= n; i += kBlock) {
+        unsigned m = agreeMask(p ? p + i : kZeros, q ? q + i : kZeros);
+        if (differ) m = ~m & all;
+        if (m != all) return i + std::countr_one(m);
+    }
+    while (i < n && ((p ? p[i] : 0) != (q ? q[i] : 0)) == differ) ++i;
     return i;
 }
 
@@ -40,7 +75,8 @@ void markSlices(FileCompare::Differences& all, std::int64_t offset, std::int64_t
     if (all.sliceLength <= 0 || n <= 0) return;
     const std::int64_t last = std::min<std::int64_t>((offset + n - 1) / all.sliceLength,
                                                      static_cast<std::int64_t>(all.slices.size()) - 1);
-    for (std::int64_t i = offset / all.sliceLength; i <= last; ++i) all.slices[static_cast<std::size_t>(i)] = true;
+    for (std::int64_t i = offset / all.sliceLength; i <= last; ++i)
+        all.slices[static_cast<std::size_t>(i)] = true;
 }
 
 }  // namespace
@@ -58,33 +94,121 @@ FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t d
     m_end = std::max(m_both, std::max(m_length, m_otherLength - delta));
 }
 
-template <typename OnStretch>
-std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, Clock::time_point deadline,
-                               OnStretch&& onStretch) {
+FileCompare::~FileCompare() = default;
+
+ScanWorker& FileCompare::worker() {
+    if (!m_worker) m_worker = std::make_unique<ScanWorker>();
+    return *m_worker;
+}
+
+template <typename OnPiece>
+std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, int lane, OnPiece&& onPiece) {
     if (from >= to) return to;
-    RangeReader mine(m_files, m_no, from, to - from, m_chunk);
-    RangeReader theirs(m_files, m_otherNo, from + m_delta, to - from, m_chunk);
+    auto& buffers = m_buffers[lane];
+    for (auto& b : buffers)
+        if (!b) b.reset(new std::uint8_t[m_chunk]);
+    RangeReader mine(m_files, m_no, from, to - from, m_chunk, buffers[0].get());
+    RangeReader theirs(m_files, m_otherNo, from + m_delta, to - from, m_chunk, buffers[1].get());
     RangeReader::Piece a, b;
     std::int64_t aUsed = 0, bUsed = 0;
     for (std::int64_t pos = from; pos < to;) {
         if (aUsed == a.n) a = mine.next(), aUsed = 0;
         if (bUsed == b.n) b = theirs.next(), bUsed = 0;
         const std::int64_t n = std::min(a.n - aUsed, b.n - bUsed);
-        const std::uint8_t* p = a.bytes ? a.bytes + aUsed : nullptr;
-        const std::uint8_t* q = b.bytes ? b.bytes + bUsed : nullptr;
-        for (std::int64_t i = 0; i < n;) {
-            const std::int64_t same = equalPrefix(p ? p + i : nullptr, q ? q + i : nullptr, n - i);
-            if (same > 0 && !onStretch(pos + i, same, false)) return pos + i + same;
-            i += same;
-            if (i >= n) break;
-            const std::int64_t differ = differingPrefix(p ? p + i : nullptr, q ? q + i : nullptr, n - i);
-            if (!onStretch(pos + i, differ, true)) return pos + i + differ;
-            i += differ;
-        }
+        std::int64_t stop = -1;
+        if (!onPiece(pos, a.bytes ? a.bytes + aUsed : nullptr, b.bytes ? b.bytes + bUsed : nullptr, n, stop))
+            return stop;
         pos += n;
         aUsed += n;
         bUsed += n;
-        if (pos < to && Clock::now() >= deadline) return pos;
+    }
+    return to;
+}
+
+template <typename OnStretch>
+std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, int lane) {
+    return pieces(from, to, lane,
+                  [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n,
+                      std::int64_t& stop) {
+                      const auto at = [](const std::uint8_t* x, std::int64_t i) {
+                          return x ? x + i : nullptr;
+                      };
+                      for (std::int64_t i = 0; i < n;) {
+                          const std::int64_t same = prefix(at(p, i), at(q, i), n - i, false);
+                          if (same > 0 && !onStretch(pos + i, same, false)) {
+                              stop = pos + i + same;
+                              return false;
+                          }
+                          i += same;
+                          if (i >= n) break;
+                          const std::int64_t differ = prefix(at(p, i), at(q, i), n - i, true);
+                          if (!onStretch(pos + i, differ, true)) {
+                              stop = pos + i + differ;
+                              return false;
+                          }
+                          i += differ;
+                      }
+                      return true;
+                  });
+}
+
+std::int64_t FileCompare::bothHolesTo(std::int64_t x, std::int64_t to) {
+    const std::int64_t mine = m_files.dataExtent(m_no, x).dataFrom;
+    const std::int64_t theirs = m_files.dataExtent(m_otherNo, x + m_delta).dataFrom;
+    return std::clamp(std::min(mine, theirs == INT64_MAX ? INT64_MAX : theirs - m_delta), x, to);
+}
+
+bool FileCompare::bothInMemory(std::int64_t from, std::int64_t to) {
+    const auto n = static_cast<std::size_t>(to - from);
+    return m_files.inMemory(m_no, from, n) && m_files.inMemory(m_otherNo, from + m_delta, n);
+}
+
+template <typename Part, typename WalkPart, typename Take>
+std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::time_point deadline,
+                                   WalkPart&& walkPart, Take&& take) {
+    const auto segment = static_cast<std::int64_t>(16 * m_chunk);
+    for (std::int64_t x = from; x < to;) {
+        // Where both files are holes they agree throughout: walked here, at no cost.
+        if (const std::int64_t holes = bothHolesTo(x, to); holes > x) {
+            Part part = Part();
+            walkPart(part, x, holes, 0);
+            if (!take(part, x, holes)) return holes;
+            x = holes;
+            continue;
+        }
+        const std::int64_t mid = std::min(to, x + segment), hi = std::min(to, mid + segment);
+        Part first = Part(), second = Part();
+        // The second segment on the other thread, where both are in memory: two streams from a disk
+        // are slower than one.
+        const bool two = hi > mid && bothInMemory(x, hi);
+        if (two) {
+            std::exception_ptr error;
+            ScanWorker& other = worker();
+            other.start([&] {
+                try {
+                    walkPart(second, mid, hi, 1);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            try {
+                walkPart(first, x, mid, 0);
+            } catch (...) {
+                other.wait();
+                throw;
+            }
+            other.wait();
+            if (error) std::rethrow_exception(error);
+        } else {
+            walkPart(first, x, mid, 0);
+        }
+        if (!take(first, x, mid)) return mid;
+        if (hi > mid) {
+            if (!two) walkPart(second, mid, hi, 0);
+            if (!take(second, mid, hi)) return hi;
+        }
+        x = hi;
+        if (x < to && Clock::now() >= deadline) return x;
     }
     return to;
 }
@@ -93,10 +217,21 @@ std::optional<std::int64_t> FileCompare::firstWhere(std::int64_t from, bool diff
                                                     Clock::time_point deadline, std::int64_t& reached) {
     from = std::max(from, m_begin);
     std::optional<std::int64_t> found;
-    reached = walk(from, m_both, deadline, [&](std::int64_t offset, std::int64_t, bool differs) {
-        if (differs == differ) found = offset;
-        return differs != differ;
-    });
+    reached = inRounds<std::optional<std::int64_t>>(
+        from, m_both, deadline,
+        [&](std::optional<std::int64_t>& part, std::int64_t lo, std::int64_t hi, int lane) {
+            walk(
+                lo, hi,
+                [&](std::int64_t offset, std::int64_t, bool differs) {
+                    if (differs == differ) part = offset;
+                    return differs != differ;
+                },
+                lane);
+        },
+        [&](const std::optional<std::int64_t>& part, std::int64_t, std::int64_t) {
+            found = part;
+            return !part;
+        });
     if (found) return found;
     if (reached < m_both) return std::nullopt;
     // Past the shorter file every byte differs: one has it, the other does not.
@@ -105,8 +240,8 @@ std::optional<std::int64_t> FileCompare::firstWhere(std::int64_t from, bool diff
     return std::nullopt;
 }
 
-std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool differ, Clock::time_point deadline,
-                                                   std::int64_t& reached) {
+std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool differ,
+                                                   Clock::time_point deadline, std::int64_t& reached) {
     before = std::min(before, m_end);
     if (before > m_both) {
         if (differ) return reached = before - 1;  // the tail past the shorter file differs throughout
@@ -116,7 +251,7 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
     for (std::int64_t hi = before; hi > m_begin;) {
         const std::int64_t lo = std::max(m_begin, hi - static_cast<std::int64_t>(m_chunk));
         std::optional<std::int64_t> found;
-        walk(lo, hi, Clock::time_point::max(), [&](std::int64_t offset, std::int64_t n, bool differs) {
+        walk(lo, hi, [&](std::int64_t offset, std::int64_t n, bool differs) {
             if (differs == differ) found = offset + n - 1;
             return true;
         });
@@ -131,7 +266,8 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
 FileCompare::Page FileCompare::page(std::int64_t start, std::size_t n) {
     const auto count = static_cast<std::int64_t>(n);
     // Which of the n offsets a file has bytes at (its offset x + shift within its length), read.
-    const auto bytesOf = [&](int no, std::int64_t length, std::int64_t shift, std::vector<std::uint8_t>& bytes) {
+    const auto bytesOf = [&](int no, std::int64_t length, std::int64_t shift,
+                             std::vector<std::uint8_t>& bytes) {
         const std::int64_t lo = std::clamp<std::int64_t>(-(start + shift), 0, count);
         const std::int64_t hi = std::clamp<std::int64_t>(length - (start + shift), lo, count);
         if (hi > lo)
@@ -153,25 +289,127 @@ FileCompare::Page FileCompare::page(std::int64_t start, std::size_t n) {
     return page;
 }
 
+namespace {
+
+// Counts a stretch of n bytes at offset, differing or not, into all.
+void addStretch(FileCompare::Differences& all, std::int64_t offset, std::int64_t n, bool differ) {
+    if (differ) {
+        all.bytes += n;
+        markSlices(all, offset, n);
+        if (!all.openRun) all.openRun = offset;
+    } else if (all.openRun) {
+        ++all.runs;
+        if (all.listed.size() < all.keep) all.listed.push_back({*all.openRun, offset - *all.openRun});
+        all.openRun.reset();
+    }
+}
+
+// Adds part, the differences counted from offset at on as if nothing came before, to all, counted up to at:
+// a run all has open at at and one part begins with there are one run.
+void merge(FileCompare::Differences& all, FileCompare::Differences&& part, std::int64_t at) {
+    all.bytes += part.bytes;
+    for (std::size_t i = 0; i < part.slices.size() && i < all.slices.size(); ++i)
+        if (part.slices[i]) all.slices[i] = true;
+    if (all.openRun) {
+        if (part.openRun == at && part.runs == 0) return;  // the run goes on through the part
+        if (part.runs > 0 && part.listed.front().offset == at) {
+            // The part's first run goes on from all's open one.
+            part.listed.front() = {*all.openRun,
+                                   part.listed.front().offset + part.listed.front().length - *all.openRun};
+        } else {
+            addStretch(all, at, 0, false);  // all's run ended where the part begins
+        }
+        all.openRun.reset();
+    }
+    all.runs += part.runs;
+    for (std::size_t i = 0; i < part.listed.size() && all.listed.size() < all.keep; ++i)
+        all.listed.push_back(part.listed[i]);
+    all.openRun = part.openRun;
+}
+
+}  // namespace
+
+void FileCompare::tally(Differences& part, std::int64_t from, std::int64_t to, int lane) {
+    bool open = part.openRun.has_value();       // the byte before differs
+    std::optional<std::int64_t> started;        // where the last run begun here began
+    std::int64_t markedFrom = 0, markedTo = 0;  // the slice marked last
+    const auto mark = [&](std::int64_t offset) {
+        if (part.sliceLength <= 0 || (offset >= markedFrom && offset < markedTo)) return;
+        markSlices(part, offset, 1);
+        markedFrom = offset / part.sliceLength * part.sliceLength;
+        markedTo = markedFrom + part.sliceLength;
+    };
+    pieces(
+        from, to, lane,
+        [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n, std::int64_t&) {
+            if (!p && !q) {
+                part.runs += open ? 1 : 0;
+                open = false;
+                return true;
+            }
+            std::int64_t i = 0;
+            for (; i + kWide <= n; i += kWide) {
+                const std::uint64_t differ = ~agreeMask64(p ? p + i : kZeros, q ? q + i : kZeros);
+                if (differ == 0 && !open) continue;
+                const std::uint64_t before = (differ << 1) | (open ? 1U : 0U);  // bit k: byte k - 1 differs
+                const std::uint64_t starts = differ & ~before;
+                part.runs += bitsSet(~differ & before);  // runs that end here
+                part.bytes += bitsSet(differ);
+                if (starts) started = pos + i + 63 - std::countl_zero(starts);
+                if (differ) {
+                    // A block reaches into two slices at most: its first and last differing bytes mark them.
+                    mark(pos + i + std::countr_zero(differ));
+                    mark(pos + i + 63 - std::countl_zero(differ));
+                }
+                open = (differ >> 63) != 0;
+            }
+            for (; i < n; ++i) {
+                const bool differ = (p ? p[i] : 0) != (q ? q[i] : 0);
+                if (differ) {
+                    ++part.bytes;
+                    mark(pos + i);
+                    if (!open) started = pos + i;
+                } else if (open) {
+                    ++part.runs;
+                }
+                open = differ;
+            }
+            return true;
+        });
+    if (!open)
+        part.openRun.reset();
+    else if (started)
+        part.openRun = started;
+}
+
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
     from = std::max(from, m_begin);
-    auto add = [&](std::int64_t offset, std::int64_t n, bool differ) {
-        if (differ) {
-            all.bytes += n;
-            markSlices(all, offset, n);
-            if (!all.openRun) all.openRun = offset;
-        } else if (all.openRun) {
-            ++all.runs;
-            if (all.listed.size() < all.keep) all.listed.push_back({*all.openRun, offset - *all.openRun});
-            all.openRun.reset();
-        }
-        return true;
-    };
-    std::int64_t reached = walk(from, m_both, deadline, add);
+    std::int64_t reached = inRounds<Differences>(
+        from, m_both, deadline,
+        [&](Differences& part, std::int64_t lo, std::int64_t hi, int lane) {
+            // At least one, so that a run going on from the part before is seen to.
+            part.keep = std::max<std::size_t>(1, all.keep - std::min(all.keep, all.listed.size()));
+            part.sliceLength = all.sliceLength;
+            part.slices.assign(all.slices.size(), false);
+            // Run by run while the list takes more; then, where the map's slices allow, a block at a time.
+            const bool blocks = part.sliceLength == 0 || part.sliceLength >= kWide;
+            const std::int64_t listed = walk(
+                lo, hi,
+                [&](std::int64_t offset, std::int64_t n, bool differ) {
+                    addStretch(part, offset, n, differ);
+                    return !blocks || part.listed.size() < part.keep;
+                },
+                lane);
+            if (listed < hi) tally(part, listed, hi, lane);
+        },
+        [&](Differences& part, std::int64_t lo, std::int64_t) {
+            merge(all, std::move(part), lo);
+            return true;
+        });
     if (reached < m_both) return reached;
     const std::int64_t tail = std::max(from, m_both);
-    if (tail < m_end) add(tail, m_end - tail, true);
-    add(m_end, 0, false);  // closes a run that reaches the end
+    if (tail < m_end) addStretch(all, tail, m_end - tail, true);
+    addStretch(all, m_end, 0, false);  // closes a run that reaches the end
     return m_end;
 }
 

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "FileHandles.h"
 
 namespace zpeek {
+
+class ScanWorker;
 
 // Compares two open files byte by byte: this file's byte x with the other's byte x + delta. Offsets are
 // this file's, 0-based. The bytes compared run from max(0, -delta), where both files have bytes, to the
@@ -40,7 +43,11 @@ public:
     };
 
     // Lengths are asked of the files when made; chunk is the bytes read at a time (tests make it small).
-    FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta = 0, std::size_t chunk = 1 << 20);
+    FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta = 0,
+                std::size_t chunk = 256 << 10);
+    ~FileCompare();
+    FileCompare(const FileCompare&) = delete;
+    FileCompare& operator=(const FileCompare&) = delete;
 
     std::int64_t delta() const { return m_delta; }
     // The first and the last-plus-one offset compared.
@@ -76,13 +83,37 @@ public:
     std::optional<std::int64_t> realign(std::int64_t at, std::int64_t most = 65536, std::size_t agree = 256);
 
 private:
-    // Compares from offset from towards to (both compared in the two files), calling onBytes(offset, n,
-    // differ) for each stretch found equal or differing, until it returns false or the deadline passes.
-    // Returns the offset reached.
+    // Reads [from, to) of both files a piece at a time, calling onPiece(offset, p, q, n, stop) with the
+    // two files' n bytes there (nullptr: a hole, zeros); one that returns false ends the walk at stop.
+    // Returns the offset reached. lane: the thread it runs on (0 the caller's, 1 the other), whose
+    // buffers it reads into.
+    template <typename OnPiece>
+    std::int64_t pieces(std::int64_t from, std::int64_t to, int lane, OnPiece&& onPiece);
+    // Compares [from, to), calling onStretch(offset, n, differ) for each stretch found equal or
+    // differing, until it returns false. Returns the offset reached.
     template <typename OnStretch>
-    std::int64_t walk(std::int64_t from, std::int64_t to, Clock::time_point deadline, OnStretch&& onStretch);
+    std::int64_t walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, int lane = 0);
+    // Counts [from, to) into part as walk would, but a block of bytes at a time, without listing: for
+    // when part's list is full.
+    void tally(Differences& part, std::int64_t from, std::int64_t to, int lane);
+
+    // Walks [from, to) in rounds of two segments, the second on the other thread where both files hold
+    // it in memory, each segment walked into a Part of its own by walkPart(part, lo, hi) and handed to
+    // take(part, lo, hi) in order, until take returns false or the deadline passes between rounds.
+    // Returns the offset reached.
+    template <typename Part, typename WalkPart, typename Take>
+    std::int64_t inRounds(std::int64_t from, std::int64_t to, Clock::time_point deadline, WalkPart&& walkPart,
+                          Take&& take);
+    // Where a stretch from x on (before to) that is a hole in both files ends; x when either has data there.
+    std::int64_t bothHolesTo(std::int64_t x, std::int64_t to);
+    bool bothInMemory(std::int64_t from, std::int64_t to);
+    // The second thread, made when first needed.
+    ScanWorker& worker();
 
     FileHandles& m_files;
+    std::unique_ptr<ScanWorker> m_worker;
+    std::unique_ptr<std::uint8_t[]>
+        m_buffers[2][2];  // a lane's for this file and for the other, made when first read
     int m_no, m_otherNo;
     std::int64_t m_delta;
     std::size_t m_chunk;

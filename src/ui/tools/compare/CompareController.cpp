@@ -11,13 +11,13 @@
 #include "ComparePanel.h"
 #include "DifferencesCsv.h"
 #include "DifferencesPanel.h"
+#include "PosixSaveTarget.h"
 #include "RowText.h"
 #include "Services.h"
 #include "StatusLine.h"
 #include "ToolContext.h"
 #include "ToolTarget.h"
 #include "WholeFile.h"
-#include "PosixSaveTarget.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::int64_t kMapSlices = 1024;
 constexpr std::size_t kListedBytes = 8;  // of each side, beside a listed run
+const char kNothingCompared[] = "Nothing is compared: File > Compare With... chooses a file to compare with";
 const char kExportOverViewed[] = "The list was not exported: that is the file on view.";
 
 QString hex(std::int64_t v) {
@@ -34,7 +35,8 @@ QString hex(std::int64_t v) {
 
 // "1,234 (0x4D2)"
 QString offsetText(std::int64_t v, const std::string& sep) {
-    return QString::fromStdString(groupedNumber(v, sep).empty() ? "0" : groupedNumber(v, sep)) + " (" + hex(v) + ")";
+    return QString::fromStdString(groupedNumber(v, sep).empty() ? "0" : groupedNumber(v, sep)) + " (" +
+           hex(v) + ")";
 }
 
 QString countOf(std::int64_t n, const char* one, const char* many, const std::string& sep) {
@@ -58,27 +60,28 @@ std::optional<std::int64_t> parseDelta(const std::string& text) {
 CompareController::CompareController(const ToolContext& tools)
     : m_tools(tools), m_count(tools), m_step(tools), m_folder(tools) {
     frmEditor& window = tools.window;
-    m_panel = new ComparePanel(&window, {window.action("mnuPreviousDifference"), window.action("mnuNextDifference"),
-                                         window.action("mnuShiftOtherBack"), window.action("mnuShiftOtherOn"),
-                                         window.action("mnuCompareOffset"), window.action("mnuRealign"),
-                                         window.action("mnuDifferences")});
+    m_panel =
+        new ComparePanel(&window, {window.action("mnuPreviousDifference"), window.action("mnuNextDifference"),
+                                   window.action("mnuShiftOtherBack"), window.action("mnuShiftOtherOn"),
+                                   window.action("mnuCompareOffset"), window.action("mnuRealign"),
+                                   window.action("mnuDifferences")});
     m_list = new DifferencesPanel(&window);
     window.addPanel(m_panel, Qt::BottomDockWidgetArea);
     window.addPanel(m_list);
     askDelta = [this, &window]() -> std::optional<std::string> {
         bool ok = false;
-        const QString text = QInputDialog::getText(
-            &window, "Compare Offset",
-            "Compare this file's byte x with the other file's byte x + offset.\nOffset (negative or 0x hex too):",
-            QLineEdit::Normal, QString::number(m_delta), &ok);
+        const QString text = QInputDialog::getText(&window, "Compare Offset",
+                                                   "Compare this file's byte x with the other file's byte x "
+                                                   "+ offset.\nOffset (negative or 0x hex too):",
+                                                   QLineEdit::Normal, QString::number(m_delta), &ok);
         if (!ok) return std::nullopt;
         return text.trimmed().toStdString();
     };
     askExportPath = [this, &window]() -> std::optional<std::string> {
         const QString folder = QFile::decodeName(m_folder.start().c_str());
         const QString path = QFileDialog::getSaveFileName(
-            &window, "Export Differences",
-            folder.isEmpty() ? "differences.csv" : folder + "/differences.csv", "CSV files (*.csv)");
+            &window, "Export Differences", folder.isEmpty() ? "differences.csv" : folder + "/differences.csv",
+            "CSV files (*.csv)");
         if (path.isEmpty()) return std::nullopt;
         return QFile::encodeName(path).toStdString();
     };
@@ -224,7 +227,8 @@ void CompareController::showHeading() {
     } catch (const FileError&) {
     }
     const std::string sep = m_tools.separator();
-    QString text = "Compared with " + QFile::decodeName(m_path.c_str()) + ", " + countOf(length, "byte", "bytes", sep);
+    QString text =
+        "Compared with " + QFile::decodeName(m_path.c_str()) + ", " + countOf(length, "byte", "bytes", sep);
     text += m_delta == 0 ? QString(", at the same offsets")
                          : QString(", this file's byte x against its x %1 %2")
                                .arg(m_delta < 0 ? "-" : "+")
@@ -245,7 +249,8 @@ void CompareController::recount() {
     m_counted = false;
     const std::int64_t length = m_for ? std::max<std::int64_t>(1, m_for->length) : 1;
     m_all.sliceLength = std::max<std::int64_t>(1, (length + kMapSlices - 1) / kMapSlices);
-    m_all.slices.assign(static_cast<std::size_t>((compare.end() + m_all.sliceLength - 1) / m_all.sliceLength), false);
+    m_all.slices.assign(static_cast<std::size_t>((compare.end() + m_all.sliceLength - 1) / m_all.sliceLength),
+                        false);
     m_countAt = compare.begin();
     m_panel->showCount("Counting the differences... (Esc stops)");
     m_list->showCount(m_panel->count());
@@ -264,52 +269,16 @@ void CompareController::recount() {
         return m_countAt >= m_compare->end();
     };
     work.done = [this] { return m_countAt - m_compare->begin(); };
-    work.finished = [this, length] {
-        m_counted = true;
-        const std::string sep = m_tools.separator();
-        QString text;
-        if (m_all.runs == 0) {
-            text = "No differences: the files are equal where they are compared";
-        } else {
-            text = countOf(m_all.runs, "run", "runs", sep) + " of differing bytes, " +
-                   countOf(m_all.bytes, "byte differs", "bytes differ", sep);
-            if (m_all.runs > static_cast<std::int64_t>(m_all.listed.size()))
-                text += ", the first " + countOf(static_cast<std::int64_t>(m_all.listed.size()), "listed", "listed", sep);
-        }
-        m_panel->showCount(text);
-        m_list->showCount(text);
-        m_tools.status.say(text);
-        m_list->showRuns(m_all.listed, [this](const FileCompare::Run& run) {
-            if (!m_compare) return QString();
-            try {
-                const FileCompare::Page page = m_compare->page(
-                    run.offset, static_cast<std::size_t>(std::min<std::int64_t>(run.length, kListedBytes)));
-                return QString::fromStdString("this " + bytesText(page.mine) + " | other " + bytesText(page.other));
-            } catch (const FileError&) {
-                return QString();
-            }
-        });
-        std::vector<std::pair<std::int64_t, std::int64_t>> slices;
-        for (std::size_t i = 0; i < m_all.slices.size(); ++i) {
-            if (!m_all.slices[i]) continue;
-            // A difference past this file's end shows at its end.
-            const std::int64_t at = std::min(static_cast<std::int64_t>(i) * m_all.sliceLength, length - 1);
-            const std::int64_t n = std::min(m_all.sliceLength, length - at);
-            if (!slices.empty() && slices.back().first + slices.back().second >= at)
-                slices.back().second = std::max(slices.back().second, at + n - slices.back().first);
-            else
-                slices.emplace_back(at, n);
-        }
-        if (onSlices) onSlices(slices);
-    };
+    work.finished = [this, length] { showCounts(length); };
     work.failed = [this](const QString& why) {
         m_panel->showCount("Not counted: a file could not be read");
         m_list->showCount(m_panel->count());
         failed("The differences", m_readErrorAt, why);
     };
     work.stopped = [this] {
-        const QString text = "Counting stopped before the end: " +
-                             countOf(m_all.runs, "run", "runs", m_tools.separator()) + " so far";
+        const QString text =
+            "Counting stopped before the end: " + countOf(m_all.runs, "run", "runs", m_tools.separator()) +
+            " so far";
         m_panel->showCount(text);
         m_list->showCount(text);
         m_tools.status.say("Counting the differences stopped");
@@ -317,65 +286,78 @@ void CompareController::recount() {
     m_count.start(std::move(work));
 }
 
+void CompareController::showCounts(std::int64_t length) {
+    m_counted = true;
+    const std::string sep = m_tools.separator();
+    QString text;
+    if (m_all.runs == 0) {
+        text = "No differences: the files are equal where they are compared";
+    } else {
+        text = countOf(m_all.runs, "run", "runs", sep) + " of differing bytes, " +
+               countOf(m_all.bytes, "byte differs", "bytes differ", sep);
+        if (m_all.runs > static_cast<std::int64_t>(m_all.listed.size()))
+            text += ", the first " +
+                    countOf(static_cast<std::int64_t>(m_all.listed.size()), "listed", "listed", sep);
+    }
+    m_panel->showCount(text);
+    m_list->showCount(text);
+    m_tools.status.say(text);
+    m_list->showRuns(m_all.listed, [this](const FileCompare::Run& run) {
+        if (!m_compare) return QString();
+        try {
+            const FileCompare::Page page = m_compare->page(
+                run.offset, static_cast<std::size_t>(std::min<std::int64_t>(run.length, kListedBytes)));
+            return QString::fromStdString("this " + bytesText(page.mine) + " | other " +
+                                          bytesText(page.other));
+        } catch (const FileError&) {
+            return QString();
+        }
+    });
+    if (onSlices) onSlices(markedSlices(length));
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> CompareController::markedSlices(
+    std::int64_t length) const {
+    std::vector<std::pair<std::int64_t, std::int64_t>> slices;
+    for (std::size_t i = 0; i < m_all.slices.size(); ++i) {
+        if (!m_all.slices[i]) continue;
+        // A difference past this file's end shows at its end.
+        const std::int64_t at = std::min(static_cast<std::int64_t>(i) * m_all.sliceLength, length - 1);
+        const std::int64_t n = std::min(m_all.sliceLength, length - at);
+        if (!slices.empty() && slices.back().first + slices.back().second >= at)
+            slices.back().second = std::max(slices.back().second, at + n - slices.back().first);
+        else
+            slices.emplace_back(at, n);
+    }
+    return slices;
+}
+
 void CompareController::failed(const QString& what, std::int64_t offset, const QString& why) {
     m_tools.status.say({});
-    m_tools.messages.show(
-        (what + " could not be worked out: reading failed at offset " + offsetText(offset, m_tools.separator()) +
-         " (" + why + ")")
-            .toStdString(),
-        MessageIcon::Exclamation, "Compare");
+    m_tools.messages.show((what + " could not be worked out: reading failed at offset " +
+                           offsetText(offset, m_tools.separator()) + " (" + why + ")")
+                              .toStdString(),
+                          MessageIcon::Exclamation, "Compare");
 }
 
 void CompareController::step(bool forward) {
     if (!m_compare) {
-        m_tools.status.say("Nothing is compared: File > Compare With... chooses a file to compare with");
+        m_tools.status.say(kNothingCompared);
         return;
     }
     const auto start = pageStart();
     if (!start) return;
     const auto range = m_tools.range();
-    const std::int64_t from = forward ? (range ? range->start + range->length : *start) : (range ? range->start : *start);
-    // Where the walk is, and the run found: [found, edge) going on, [edge, found] going back.
-    struct Walk {
-        std::int64_t at = 0;
-        std::optional<std::int64_t> found;
-        std::int64_t edge = 0;
-    };
+    const std::int64_t from =
+        forward ? (range ? range->start + range->length : *start) : (range ? range->start : *start);
     auto walk = std::make_shared<Walk>();
     walk->at = from;
     RangeTask::Work work;
     work.name = forward ? "Next difference" : "Previous difference";
     work.total = forward ? m_compare->end() - from : from - m_compare->begin();
     work.step = [this, walk, forward](RangeTask::Clock::time_point deadline) {
-        FileCompare& c = *m_compare;
-        std::int64_t reached = 0;
         try {
-            if (forward) {
-                // The first differing byte, then the first agreeing one after it.
-                const auto x = c.firstWhere(walk->at, !walk->found, deadline, reached);
-                if (x && !walk->found) {
-                    walk->found = walk->at = *x;
-                    return false;
-                }
-                if (x) walk->edge = *x;
-                walk->at = reached;
-                if (x || reached >= c.end()) {
-                    if (!x) walk->edge = c.end();
-                    return true;
-                }
-                return false;
-            }
-            // The last differing byte, then the last agreeing one before it.
-            const auto x = c.lastWhere(walk->at, !walk->found, deadline, reached);
-            if (x && !walk->found) {
-                walk->found = *x;
-                walk->edge = *x;
-                walk->at = *x;
-                return false;
-            }
-            if (x) walk->edge = *x;  // the run begins after it
-            walk->at = reached;
-            return x || reached <= c.begin();
+            return walkOn(*walk, forward, deadline);
         } catch (const ReadError& e) {
             m_readErrorAt = e.offset();
             throw;
@@ -384,7 +366,8 @@ void CompareController::step(bool forward) {
     work.done = [walk, from, forward] { return forward ? walk->at - from : from - walk->at; };
     work.finished = [this, walk, forward] {
         if (!walk->found) {
-            m_tools.status.say(forward ? "No difference after this point" : "No difference before this point");
+            m_tools.status.say(forward ? "No difference after this point"
+                                       : "No difference before this point");
             return;
         }
         if (forward) {
@@ -401,6 +384,32 @@ void CompareController::step(bool forward) {
     m_step.start(std::move(work));
 }
 
+bool CompareController::walkOn(Walk& walk, bool forward, RangeTask::Clock::time_point deadline) {
+    FileCompare& c = *m_compare;
+    std::int64_t reached = 0;
+    if (forward) {
+        // The first differing byte, then the first agreeing one after it.
+        const auto x = c.firstWhere(walk.at, !walk.found, deadline, reached);
+        if (x && !walk.found) {
+            walk.found = walk.at = *x;
+            return false;
+        }
+        walk.at = reached;
+        if (x) walk.edge = *x;
+        if (!x && reached >= c.end()) walk.edge = c.end();
+        return x || reached >= c.end();
+    }
+    // The last differing byte, then the last agreeing one before it.
+    const auto x = c.lastWhere(walk.at, !walk.found, deadline, reached);
+    if (x && !walk.found) {
+        walk.found = walk.edge = walk.at = *x;
+        return false;
+    }
+    walk.at = reached;
+    if (x) walk.edge = *x;  // the run begins after it
+    return x || reached <= c.begin();
+}
+
 void CompareController::land(std::int64_t start, std::int64_t end) {
     const auto length = lengthOnView(m_tools.viewer);
     if (!length) return;
@@ -408,8 +417,9 @@ void CompareController::land(std::int64_t start, std::int64_t end) {
     if (start >= *length) {
         // Past this file's end only the other file has bytes: its last page shows where they begin.
         m_tools.viewer.LastPage();
-        m_tools.status.say("Past this file's end the other file has " + countOf(end - start, "byte", "bytes", sep) +
-                           " more, from offset " + offsetText(start, sep));
+        m_tools.status.say("Past this file's end the other file has " +
+                           countOf(end - start, "byte", "bytes", sep) + " more, from offset " +
+                           offsetText(start, sep));
         return;
     }
     const std::int64_t shown = std::min(end, *length) - start;
@@ -429,16 +439,18 @@ void CompareController::realign() {
         return;
     }
     if (!shift) {
-        m_tools.status.say("No offset within 64 KiB either way brings the files in step after this page's first difference");
+        m_tools.status.say(
+            "No offset within 64 KiB either way brings the files in step after this page's first difference");
         return;
     }
     setDelta(m_delta + *shift);
-    m_tools.status.say(QString("Realigned: the other file is shifted by %1, to offset %2").arg(*shift).arg(m_delta));
+    m_tools.status.say(
+        QString("Realigned: the other file is shifted by %1, to offset %2").arg(*shift).arg(m_delta));
 }
 
 void CompareController::askForDelta() {
     if (!m_compare) {
-        m_tools.status.say("Nothing is compared: File > Compare With... chooses a file to compare with");
+        m_tools.status.say(kNothingCompared);
         return;
     }
     const auto text = askDelta ? askDelta() : std::nullopt;
@@ -459,8 +471,8 @@ void CompareController::exportCsv() {
     m_folder.used(*path);
     try {
         PosixSaveTarget target;
-        saveWhole(target, m_tools.files, m_tools.viewer.state().FileNo, *path, differencesCsv(*m_compare, m_all.listed),
-                  kExportOverViewed);
+        saveWhole(target, m_tools.files, m_tools.viewer.state().FileNo, *path,
+                  differencesCsv(*m_compare, m_all.listed), kExportOverViewed);
     } catch (const FileError& e) {
         m_tools.messages.show(e.what() == std::string(kExportOverViewed)
                                   ? e.what()
@@ -477,9 +489,11 @@ void CompareController::watch() {
     if (change == StampChange::None) return;
     m_noticed = true;
     const QString path = QFile::decodeName(m_path.c_str());
-    m_tools.status.say(change == StampChange::Deleted    ? "The compared file " + path + " is gone from its path: F5 reads both again"
-                       : change == StampChange::Replaced ? "Another file is at the compared file's path " + path + ": F5 reads both again"
-                                                         : "The compared file " + path + " has changed: F5 reads both again");
+    m_tools.status.say(change == StampChange::Deleted
+                           ? "The compared file " + path + " is gone from its path: F5 reads both again"
+                       : change == StampChange::Replaced
+                           ? "Another file is at the compared file's path " + path + ": F5 reads both again"
+                           : "The compared file " + path + " has changed: F5 reads both again");
 }
 
 }  // namespace zpeek

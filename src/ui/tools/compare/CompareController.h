@@ -67,7 +67,19 @@ private:
     void showPage();
     void showHeading();
     void recount();
+    // A count is done: the panels, the status line and the map show it.
+    void showCounts(std::int64_t length);
+    std::vector<std::pair<std::int64_t, std::int64_t>> markedSlices(std::int64_t length) const;
     void step(bool forward);
+    // Where Next or Previous Difference has got to, and the run found: [found, edge) going on, (edge,
+    // found] going back.
+    struct Walk {
+        std::int64_t at = 0;
+        std::optional<std::int64_t> found;
+        std::int64_t edge = 0;
+    };
+    // A slice of the walk, until the deadline; true once the run is found whole or none is left.
+    bool walkOn(Walk& walk, bool forward, RangeTask::Clock::time_point deadline);
     void land(std::int64_t start, std::int64_t end);
     void realign();
     void askForDelta();

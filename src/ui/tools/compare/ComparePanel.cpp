@@ -50,7 +50,8 @@ QString ComparePage::rowText(int line) const {
 }
 
 bool ComparePage::tinted(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < m_differ.size() && m_differ[static_cast<std::size_t>(index)];
+    return index >= 0 && static_cast<std::size_t>(index) < m_differ.size() &&
+           m_differ[static_cast<std::size_t>(index)];
 }
 
 int ComparePage::lineHeight() const {

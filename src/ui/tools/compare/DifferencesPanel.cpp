@@ -26,7 +26,8 @@ QVariant DifferenceList::data(const QModelIndex& index, int role) const {
     const FileCompare::Run& r = m_runs[static_cast<std::size_t>(index.row())];
     QString line = "0x" + QString::number(r.offset, 16).toUpper() + " (" +
                    QLocale().toString(static_cast<qlonglong>(r.offset)) + "), " +
-                   QLocale().toString(static_cast<qlonglong>(r.length)) + (r.length == 1 ? " byte" : " bytes");
+                   QLocale().toString(static_cast<qlonglong>(r.length)) +
+                   (r.length == 1 ? " byte" : " bytes");
     if (m_context) line += "  " + m_context(r);
     return line;
 }

@@ -36,7 +36,8 @@ public:
 
     void showCount(const QString& text);
     QString count() const;
-    void showRuns(std::vector<FileCompare::Run> runs, std::function<QString(const FileCompare::Run&)> context);
+    void showRuns(std::vector<FileCompare::Run> runs,
+                  std::function<QString(const FileCompare::Run&)> context);
     const std::vector<FileCompare::Run>& runs() const { return m_model->runs(); }
     QString line(int row) const;
     // The user chose the listed run at row, or asked for the list as CSV.

@@ -59,7 +59,8 @@ void OverviewController::pageShown(const ViewedFile& now) {
     markRange();
 }
 
-void OverviewController::markDifferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& stretches) {
+void OverviewController::markDifferences(
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& stretches) {
     m_panel->strip()->setDifferences(stretches);
 }
 
