@@ -87,7 +87,7 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
     }
     for (const auto& [offset, length] : m_differences) {
         const int top = yOf(offset);
-        p.fillRect(bar - 4, top, 4, std::max(1, yOf(offset + length) - top), QColor(255, 40, 40));
+        p.fillRect(bar - 4, top, 4, std::max(1, yOf(offset + length) - top), QColor(255, 60, 255));
     }
     if (m_rangeLength > 0) {
         const int top = yOf(m_range);
