@@ -1,8 +1,9 @@
 // Times one bookmark change through the settings on the disk, as Ctrl+B makes it, with the settings full:
 // bookmark_core [FILES [MARKS [NAME]]] (20 files of 1,000 marks with names of 200 characters by default)
 // fills a settings folder of its own under $XDG_CONFIG_HOME, then prints "bytes B" (the settings file's
-// size) and "seconds S" for one mark added.
+// size), "marks_bytes M" (the texts that hold the marks) and "seconds S" for one mark removed.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,10 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     const bool made = store.change("/data/file0", [](Bookmarks& m) { m.remove(0); }).has_value();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("bytes %lld\nseconds %.4f\n",
-                static_cast<long long>(QFileInfo(QtSettingsStore::fileName("ZPEEK")).size()), s);
+    const QFileInfo ini(QtSettingsStore::fileName("ZPEEK"));
+    long long marksBytes = 0;
+    for (const QFileInfo& f : ini.dir().entryInfoList({"marks-*.txt"}, QDir::Files)) marksBytes += f.size();
+    std::printf("bytes %lld\nmarks_bytes %lld\nseconds %.4f\n", static_cast<long long>(ini.size()),
+                marksBytes, s);
     return made ? 0 : 1;
 }

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -101,6 +103,39 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
         s->setValue(name, QByteArray::fromStdString(value));
     // Values written under the lock go to the file together when it ends.
     if (!held) s->sync();
+}
+
+namespace {
+
+// The path of a text beside app's settings file; empty without a settings folder or for a name that
+// would leave the folder.
+QString textPath(const std::string& app, const std::string& name) {
+    const QString file = QtSettingsStore::fileName(app);
+    if (file.isEmpty() || name.empty() || name.front() == '.') return {};
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return {};
+    return QFileInfo(file).absolutePath() + "/" + qs(name);
+}
+
+}  // namespace
+
+std::string QtSettingsStore::readText(const std::string& app, const std::string& name) {
+    const QString path = textPath(app, name);
+    if (path.isEmpty() || !usable(path)) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+bool QtSettingsStore::writeText(const std::string& app, const std::string& name, const std::string& text) {
+    const QString path = textPath(app, name);
+    if (path.isEmpty() || !usable(path)) return false;
+    if (text.empty()) return !QFile::exists(path) || QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    return f.commit();
 }
 
 bool QtSettingsStore::exclusive(const std::string& app, const std::function<void()>& fn) {

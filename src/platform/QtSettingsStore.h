@@ -24,6 +24,10 @@ public:
     // over; one a running program holds for more than a few seconds makes it give up: false, and fn
     // has not run. Within fn, exclusive runs its fn at once.
     bool exclusive(const std::string& app, const std::function<void()>& fn) override;
+    // A file named name in the settings file's folder; written whole into a temporary file that takes
+    // its place only once complete. Only a regular file there is read or replaced.
+    std::string readText(const std::string& app, const std::string& name) override;
+    bool writeText(const std::string& app, const std::string& name, const std::string& text) override;
 
     // $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
     static QString configHome();

@@ -10,8 +10,10 @@
 namespace zpeek {
 
 // The bookmarks of the files marked last, kept under "ZPEEK", section "Bookmarks": keys "File1" to
-// "File20" name the files (the one saved last first) and "Marks1" to "Marks20" hold their marks. A file
-// beyond the twentieth is forgotten.
+// "File20" name the files (the one saved last first) and "Marks1" to "Marks20" name the text beside the
+// settings that holds each file's marks ("@marks-<hash>.txt"; marks written into the key itself, as
+// they once were, are read too, and move into a text at the next change). A file beyond the twentieth is
+// forgotten, its text with it.
 class BookmarkStore {
 public:
     static constexpr int kFiles = 20;
@@ -29,7 +31,12 @@ public:
 
 private:
     Bookmarks find(const std::string& path);
-    void put(const std::string& path, const Bookmarks& marks);
+    // Keeps marks for path first among the files; false when its text could not be written.
+    bool put(const std::string& path, const Bookmarks& marks);
+    // The marks a Marks key's value holds or names, for path.
+    Bookmarks marksOf(const std::string& path, const std::string& value);
+    // Writes path's text (empty: removes it).
+    bool keepText(const std::string& path, const std::string& encoded);
 
     SettingsStore& m_store;
 };

@@ -33,7 +33,8 @@ std::optional<std::vector<std::int64_t>> cmpOffsets(const fs::path& a, const fs:
 }
 
 // A file of length bytes, a hole but for the stretches written into it.
-void sparseFile(const fs::path& path, std::int64_t length, const std::vector<std::pair<std::int64_t, std::string>>& data) {
+void sparseFile(const fs::path& path, std::int64_t length,
+                const std::vector<std::pair<std::int64_t, std::string>>& data) {
     std::ofstream(path, std::ios::binary).close();
     fs::resize_file(path, static_cast<std::uintmax_t>(length));
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -58,7 +59,10 @@ TEST(FileCompareOnDisk, CountsWhatCmpFindsInSparseAndDenseFiles) {
         std::vector<std::pair<std::int64_t, std::string>> a, b;
     } cases[] = {
         {"dense", 300000, {{0, noise}}, {{0, changed}}},
-        {"holes against holes and data", big, {{5 << 20, noise}, {big - 4096, "end"}}, {{5 << 20, changed}, {40 << 20, "data in a hole"}, {big - 4096, "END"}}},
+        {"holes against holes and data",
+         big,
+         {{5 << 20, noise}, {big - 4096, "end"}},
+         {{5 << 20, changed}, {40 << 20, "data in a hole"}, {big - 4096, "END"}}},
         {"equal with holes", big, {{9 << 20, noise}}, {{9 << 20, noise}}},
     };
     for (const auto& c : cases) {
@@ -80,7 +84,8 @@ TEST(FileCompareOnDisk, CountsWhatCmpFindsInSparseAndDenseFiles) {
             EXPECT_EQ(all.runs, runs) << chunk;
             std::int64_t reached = 0;
             const auto first = compare.firstDifference(0, FileCompare::Clock::time_point::max(), reached);
-            EXPECT_EQ(first, want->empty() ? std::nullopt : std::optional<std::int64_t>(want->front())) << chunk;
+            EXPECT_EQ(first, want->empty() ? std::nullopt : std::optional<std::int64_t>(want->front()))
+                << chunk;
         }
     }
     fs::remove_all(dir);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -239,22 +240,31 @@ bool cached(int fd, off_t offset) {
     return ok && (held & 1u);
 }
 
-// Asks the kernel to drop the file's pages from the page cache, and whether not one of them is left
-// there. Whether it drops them is the kernel's choice, so a test that needs a cold file asks this first.
-bool evicted(int fd, std::size_t size) {
+// How many of the file's pages are in the page cache now; -1 when the kernel cannot tell.
+long residentPages(int fd, std::size_t size) {
     const long page = ::sysconf(_SC_PAGESIZE);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) return false;
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-        if (map == MAP_FAILED) return false;
-        std::vector<unsigned char> held((size + static_cast<std::size_t>(page) - 1) /
-                                        static_cast<std::size_t>(page));
-        const bool asked = ::mincore(map, size, held.data()) == 0;
-        ::munmap(map, size);
-        if (asked && std::none_of(held.begin(), held.end(), [](unsigned char h) { return h & 1u; }))
-            return true;
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return -1;
+    std::vector<unsigned char> held((size + static_cast<std::size_t>(page) - 1) /
+                                    static_cast<std::size_t>(page));
+    const bool asked = ::mincore(map, size, held.data()) == 0;
+    ::munmap(map, size);
+    if (!asked) return -1;
+    return static_cast<long>(std::count_if(held.begin(), held.end(), [](unsigned char h) { return h & 1u; }));
+}
+
+// Asks the kernel to drop the file's pages and then asks inMemory about [offset, offset + n): its answer
+// while not one page was in memory before and after it, or nothing when the kernel kept or read back a
+// page meanwhile every time (another program may read the file, or read-ahead bring pages back).
+std::optional<bool> answerWhenEvicted(PosixFileTable& table, int fd, std::size_t size, std::int64_t offset,
+                                      std::size_t n) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) return std::nullopt;
+        if (residentPages(fd, size) != 0) continue;
+        const bool answer = table.inMemory(1, offset, n);
+        if (residentPages(fd, size) == 0) return answer;
     }
-    return false;
+    return std::nullopt;
 }
 
 TEST_F(PosixFiles, InMemoryTellsBytesInThePageCacheFromBytesOnTheDisk) {
@@ -265,13 +275,21 @@ TEST_F(PosixFiles, InMemoryTellsBytesInThePageCacheFromBytesOnTheDisk) {
     table.open(1, p);
     // Each question may start the kernel's read-ahead, so the file is dropped again before each.
     for (const auto& [offset, n] : {std::pair<std::int64_t, std::size_t>{0, size}, {4096, 100}}) {
-        if (!evicted(fd, size)) GTEST_SKIP() << "the kernel keeps this file's pages in memory";
-        EXPECT_FALSE(table.inMemory(1, offset, n)) << offset;
+        const auto answer = answerWhenEvicted(table, fd, size, offset, n);
+        if (!answer) GTEST_SKIP() << "the kernel keeps this file's pages in memory";
+        EXPECT_FALSE(*answer) << offset;
     }
     std::string back(size, '\0');
-    ASSERT_EQ(table.read(1, 0, reinterpret_cast<std::uint8_t*>(back.data()), size), size);
-    EXPECT_TRUE(table.inMemory(1, 0, size));
-    EXPECT_TRUE(table.inMemory(1, 4096, 100));
+    const long pages = static_cast<long>(size / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    for (const auto& [offset, n] : {std::pair<std::int64_t, std::size_t>{0, size}, {4096, 100}}) {
+        ASSERT_EQ(table.read(1, 0, reinterpret_cast<std::uint8_t*>(back.data()), size), size);
+        // Asked while every page is in memory, before and after.
+        if (residentPages(fd, size) != pages) continue;
+        const bool answer = table.inMemory(1, offset, n);
+        if (residentPages(fd, size) == pages) {
+            EXPECT_TRUE(answer) << offset;
+        }
+    }
     ::close(fd);
 }
 
@@ -285,11 +303,21 @@ TEST_F(PosixFiles, AHoleOfASparseFileCountsAsInMemory) {
     ASSERT_EQ(::fdatasync(fd), 0);
     ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
     if (::lseek(fd, 0, SEEK_DATA) == 0) GTEST_SKIP() << "this file system shows no holes";
-    if (cached(fd, static_cast<off_t>(size) - 1)) GTEST_SKIP() << "this file system keeps the file in memory";
     table.open(1, p);
     EXPECT_TRUE(table.inMemory(1, 0, 4 << 20));  // all hole
-    EXPECT_FALSE(table.inMemory(1, 0, size));    // the data at the end is on the disk
+    // The data at the end is on the disk: asked while its page is out of memory, before and after.
+    const off_t last = static_cast<off_t>(size) - 1;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        if (cached(fd, last)) continue;
+        const bool answer = table.inMemory(1, 0, size);
+        if (cached(fd, last)) continue;
+        EXPECT_FALSE(answer);
+        ::close(fd);
+        return;
+    }
     ::close(fd);
+    GTEST_SKIP() << "this file system keeps the file in memory";
 }
 
 // Paths longer than the kernel takes at once open, walked a stretch at a time, and paths under the start

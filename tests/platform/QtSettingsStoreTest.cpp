@@ -242,6 +242,33 @@ TEST_F(RecentFilesOnDisk, ASettingsPathThatIsNotARegularFileIsNeitherReadNorWrit
     }
 }
 
+// A long text is kept in a file of its own beside the settings, replaced whole, removed when emptied; a
+// name that would leave the folder is refused, and a FIFO in a text's place is neither read nor written.
+TEST_F(RecentFilesOnDisk, ATextIsAFileOfItsOwnBesideTheSettings) {
+    QtSettingsStore store;
+    const std::string big(300000, 'x');
+    EXPECT_TRUE(store.writeText("ZPEEK", "marks-1.txt", big));
+    const QString path = configDir() + "/ZPEEK/marks-1.txt";
+    EXPECT_EQ(QFileInfo(path).size(), 300000);
+    EXPECT_EQ(store.readText("ZPEEK", "marks-1.txt"), big);
+    EXPECT_TRUE(store.writeText("ZPEEK", "marks-1.txt", "short"));
+    EXPECT_EQ(QtSettingsStore().readText("ZPEEK", "marks-1.txt"), "short");
+    EXPECT_TRUE(store.writeText("ZPEEK", "marks-1.txt", ""));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(store.readText("ZPEEK", "marks-1.txt"), "");
+    for (const char* name : {"../escape.txt", "a/b", "", ".hidden", "sp ace"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.writeText("ZPEEK", name, "x"));
+        EXPECT_EQ(store.readText("ZPEEK", name), "");
+    }
+    EXPECT_FALSE(QFileInfo::exists(configDir() + "/escape.txt"));
+    const QString fifo = configDir() + "/ZPEEK/marks-2.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(store.readText("ZPEEK", "marks-2.txt"), "");  // a FIFO's open would block
+    EXPECT_FALSE(store.writeText("ZPEEK", "marks-2.txt", "x"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+}
+
 TEST_F(RecentFilesOnDisk, ARelativeConfigHomeIsIgnored) {
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME"), oldXdg = qgetenv("XDG_CONFIG_HOME");
