@@ -131,7 +131,10 @@ bool CompareController::compareWith(const std::string& path) {
 bool CompareController::open(const std::string& path) {
     m_count.stop();
     m_step.stop();
-    if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return false;
+    if (!openOwn(m_own, m_tools.files, m_tools.viewer)) {
+        end();
+        return false;
+    }
     try {
         m_own.close(2);
     } catch (const FileError&) {
