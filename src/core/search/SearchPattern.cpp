@@ -91,6 +91,17 @@ SearchPattern::SearchPattern(SearchKind kind, const std::string& findText) {
     }
 }
 
+SearchPattern SearchPattern::ofBytes(std::vector<std::bitset<256>> sets) {
+    SearchPattern p;
+    p.m_units = 1;
+    p.m_empty = sets.empty();
+    if (p.m_empty) return p;
+    Variant v;
+    v.sets = std::move(sets);
+    p.addVariant(std::move(v));
+    return p;
+}
+
 namespace {
 
 // How many bits every member of set agrees on, with the mask and value of that test, when the set is

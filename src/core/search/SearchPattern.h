@@ -33,6 +33,9 @@ public:
     };
 
     SearchPattern(SearchKind kind, const std::string& findText);
+    // A pattern of bytes, each position the set of bytes it takes, matched at every byte (Find's hex
+    // with wildcards, text in any case or encoding, numbers). Empty sets: an empty pattern.
+    static SearchPattern ofBytes(std::vector<std::bitset<256>> sets);
 
     // True when no page can ever hold the text (a tab or NUL in an Ascii text, a non-hex character,
     // a text longer than a page's text).
@@ -64,6 +67,7 @@ public:
                                                             std::size_t before) const;
 
 private:
+    SearchPattern() = default;
     struct Variant {
         std::vector<std::bitset<256>> sets;  // allowed bytes at each position of the span
         unsigned unit = 0;  // 0: match starts at a byte's first text unit; 1: at its second hex digit
