@@ -45,13 +45,15 @@ FindPattern hexPattern(const std::string& text) {
         digits += c == '*' ? '?' : c;
     }
     if (digits.empty()) return failed("The pattern is empty");
-    if (digits.size() % 2 != 0) return failed("A byte takes two hex digits: the pattern has an odd number of them");
+    if (digits.size() % 2 != 0)
+        return failed("A byte takes two hex digits: the pattern has an odd number of them");
     Sets sets;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         std::bitset<256> s;
         const int hi = hexValue(digits[i]), lo = hexValue(digits[i + 1]);
         for (unsigned b = 0; b < 256; ++b)
-            if ((hi < 0 || static_cast<unsigned>(hi) == b >> 4) && (lo < 0 || static_cast<unsigned>(lo) == (b & 15)))
+            if ((hi < 0 || static_cast<unsigned>(hi) == b >> 4) &&
+                (lo < 0 || static_cast<unsigned>(lo) == (b & 15)))
                 s.set(b);
         sets.push_back(s);
     }
@@ -83,7 +85,8 @@ FindPattern textPattern(const FindRequest& r) {
     if (r.text.empty()) return failed("The pattern is empty");
     Sets sets;
     if (r.encoding == TextEncoding::Cp437 || r.encoding == TextEncoding::Utf8) {
-        if (r.encoding == TextEncoding::Utf8 && !codePoints(r.text)) return failed("The text is not valid UTF-8");
+        if (r.encoding == TextEncoding::Utf8 && !codePoints(r.text))
+            return failed("The text is not valid UTF-8");
         for (const char c : r.text) sets.push_back(letter(static_cast<unsigned char>(c), r.matchCase));
     } else {
         const auto points = codePoints(r.text);
@@ -116,30 +119,42 @@ struct TypeInfo {
 
 TypeInfo info(NumberType t) {
     switch (t) {
-        case NumberType::I8: return {"an 8-bit signed integer", 1, true, false};
-        case NumberType::U8: return {"an 8-bit unsigned integer", 1, false, false};
-        case NumberType::I16: return {"a 16-bit signed integer", 2, true, false};
-        case NumberType::U16: return {"a 16-bit unsigned integer", 2, false, false};
-        case NumberType::I32: return {"a 32-bit signed integer", 4, true, false};
-        case NumberType::U32: return {"a 32-bit unsigned integer", 4, false, false};
-        case NumberType::I64: return {"a 64-bit signed integer", 8, true, false};
-        case NumberType::U64: return {"a 64-bit unsigned integer", 8, false, false};
-        case NumberType::F32: return {"a 32-bit float", 4, true, true};
-        case NumberType::F64: return {"a 64-bit float", 8, true, true};
+        case NumberType::I8:
+            return {"an 8-bit signed integer", 1, true, false};
+        case NumberType::U8:
+            return {"an 8-bit unsigned integer", 1, false, false};
+        case NumberType::I16:
+            return {"a 16-bit signed integer", 2, true, false};
+        case NumberType::U16:
+            return {"a 16-bit unsigned integer", 2, false, false};
+        case NumberType::I32:
+            return {"a 32-bit signed integer", 4, true, false};
+        case NumberType::U32:
+            return {"a 32-bit unsigned integer", 4, false, false};
+        case NumberType::I64:
+            return {"a 64-bit signed integer", 8, true, false};
+        case NumberType::U64:
+            return {"a 64-bit unsigned integer", 8, false, false};
+        case NumberType::F32:
+            return {"a 32-bit float", 4, true, true};
+        case NumberType::F64:
+            return {"a 64-bit float", 8, true, true};
     }
     return {"a number", 1, false, false};
 }
 
 std::string range(const TypeInfo& t) {
     const int bits = 8 * t.bytes;
-    if (!t.isSigned) return "0 to " + std::to_string(bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1);
+    if (!t.isSigned)
+        return "0 to " + std::to_string(bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1);
     const std::uint64_t top = (std::uint64_t{1} << (bits - 1)) - 1;
     return "-" + std::to_string(top + 1) + " to " + std::to_string(top);
 }
 
 std::string bytesOf(std::uint64_t bits, int n, bool bigEndian) {
     std::string out(static_cast<std::size_t>(n), '\0');
-    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(bigEndian ? n - 1 - i : i)] = static_cast<char>(bits >> (8 * i));
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(bigEndian ? n - 1 - i : i)] = static_cast<char>(bits >> (8 * i));
     return out;
 }
 

@@ -24,7 +24,8 @@ std::vector<std::int64_t> referenceStarts(const std::string& file, std::size_t s
 
 // What the scanner finds of pattern in file, in short slices, on two threads, through small pieces and
 // chunks, with holes where zeros run long.
-std::vector<std::int64_t> scanned(const std::string& file, const SearchPattern& pattern, std::int64_t holesFrom) {
+std::vector<std::int64_t> scanned(const std::string& file, const SearchPattern& pattern,
+                                  std::int64_t holesFrom) {
     MemoryFiles files;
     files.holesFrom = holesFrom;
     files.add("/f", file);
@@ -56,14 +57,14 @@ bool nibbleMatch(char digit, unsigned value) {
 
 TEST(FindPattern, HexWithWildcardsFindsWhatADigitByDigitTestDoes) {
     std::string file = noise(20000, 1) + std::string(9000, '\0') + noise(7000, 2);
-    file.replace(0, 6, "MZ\x90\x00PE");                 // at the first byte
+    file.replace(0, 6, "MZ\x90\x00PE");                // at the first byte
     file.replace(file.size() - 6, 6, "MZ\x01\x02PE");  // at the last
-    file.replace(699, 6, "MZ\xAA\xBBPE");             // across a piece's and a chunk's edges
+    file.replace(699, 6, "MZ\xAA\xBBPE");              // across a piece's and a chunk's edges
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
     file += everyByte;
-    const char* patterns[] = {"4D 5A ?? ?? 50 45", "4d5a****5045", "?A", "4?", "??", "00 00 00", "FF FE FD",
-                              "0? ?0", "41 ?? 61"};
+    const char* patterns[] = {"4D 5A ?? ?? 50 45", "4d5a****5045", "?A",    "4?",      "??",
+                              "00 00 00",          "FF FE FD",     "0? ?0", "41 ?? 61"};
     for (const char* text : patterns) {
         SCOPED_TRACE(text);
         std::string digits;
@@ -73,7 +74,8 @@ TEST(FindPattern, HexWithWildcardsFindsWhatADigitByDigitTestDoes) {
         const auto want = referenceStarts(file, span, [&](std::size_t at) {
             for (std::size_t i = 0; i < span; ++i) {
                 const auto b = static_cast<unsigned char>(file[at + i]);
-                if (!nibbleMatch(digits[2 * i], b >> 4) || !nibbleMatch(digits[2 * i + 1], b & 15)) return false;
+                if (!nibbleMatch(digits[2 * i], b >> 4) || !nibbleMatch(digits[2 * i + 1], b & 15))
+                    return false;
             }
             return true;
         });
@@ -92,7 +94,7 @@ TEST(FindPattern, TextFindsItsEncodingInEitherCase) {
     put(0, "PeEk");
     put(100, std::string("p\0E\0e\0K\0", 8));  // UTF-16LE
     put(701, std::string("\0P\0e\0E\0k", 8));  // UTF-16BE, across an edge
-    put(2000, "caf\xc3\xa9");                 // UTF-8 é
+    put(2000, "caf\xc3\xa9");                  // UTF-8 é
     put(2100, std::string("c\0a\0f\0\xe9\0", 8));
     put(2200, std::string("\x3d\xd8\x00\xde", 4));  // U+1F600 in UTF-16LE
     put(file.size() - 4, "PEEK");
@@ -104,8 +106,8 @@ TEST(FindPattern, TextFindsItsEncodingInEitherCase) {
     const struct {
         const char* name;
         TextEncoding encoding;
-        std::string text;    // as the request gives it
-        std::string bytes;   // the encoded text, as the file holds it
+        std::string text;   // as the request gives it
+        std::string bytes;  // the encoded text, as the file holds it
     } cases[] = {
         {"cp437", TextEncoding::Cp437, "peek", "peek"},
         {"utf8", TextEncoding::Utf8, "Caf\xc3\xa9", "Caf\xc3\xa9"},
@@ -155,7 +157,8 @@ TEST(FindPattern, NumbersTakeTheBytesOfTheirTypeAndOrder) {
         {"-128", NumberType::I8, false, hexBytes({0x80})},
         {"255", NumberType::U8, false, hexBytes({0xFF})},
         {"-9223372036854775808", NumberType::I64, false, hexBytes({0, 0, 0, 0, 0, 0, 0, 0x80})},
-        {"18446744073709551615", NumberType::U64, true, hexBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"18446744073709551615", NumberType::U64, true,
+         hexBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
         {"1.5", NumberType::F32, false, hexBytes({0x00, 0x00, 0xC0, 0x3F})},
         {"-0.1", NumberType::F64, true, hexBytes({0xBF, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A})},
         {" 7 ", NumberType::I32, false, hexBytes({7, 0, 0, 0})},
@@ -197,12 +200,15 @@ TEST(FindPattern, ABadPatternSaysWhatIsWrong) {
         {FindKind::HexWildcards, "4D5", NumberType::U8, TextEncoding::Cp437, "odd number"},
         {FindKind::Text, "", NumberType::U8, TextEncoding::Utf8, "The pattern is empty"},
         {FindKind::Text, "\xff", NumberType::U8, TextEncoding::Utf8, "not valid UTF-8"},
-        {FindKind::Text, "\xed\xa0\x80", NumberType::U8, TextEncoding::Utf16Le, "not valid UTF-8"},  // a surrogate
-        {FindKind::Text, std::string(4097, 'a'), NumberType::U8, TextEncoding::Cp437, "longer than 4,096 bytes"},
+        {FindKind::Text, "\xed\xa0\x80", NumberType::U8, TextEncoding::Utf16Le,
+         "not valid UTF-8"},  // a surrogate
+        {FindKind::Text, std::string(4097, 'a'), NumberType::U8, TextEncoding::Cp437,
+         "longer than 4,096 bytes"},
         {FindKind::Number, "300", NumberType::U8, TextEncoding::Cp437,
          "300 does not fit an 8-bit unsigned integer (0 to 255)"},
         {FindKind::Number, "-129", NumberType::I8, TextEncoding::Cp437, "(-128 to 127)"},
-        {FindKind::Number, "-1", NumberType::U32, TextEncoding::Cp437, "does not fit a 32-bit unsigned integer"},
+        {FindKind::Number, "-1", NumberType::U32, TextEncoding::Cp437,
+         "does not fit a 32-bit unsigned integer"},
         {FindKind::Number, "18446744073709551616", NumberType::U64, TextEncoding::Cp437, "does not fit"},
         {FindKind::Number, "0x1G", NumberType::U32, TextEncoding::Cp437, "is not a whole number"},
         {FindKind::Number, "1.5", NumberType::I32, TextEncoding::Cp437, "is not a whole number"},

@@ -329,57 +329,118 @@ void merge(FileCompare::Differences& all, FileCompare::Differences&& part, std::
 
 }  // namespace
 
-void FileCompare::tally(Differences& part, std::int64_t from, std::int64_t to, int lane) {
-    bool open = part.openRun.has_value();       // the byte before differs
-    std::optional<std::int64_t> started;        // where the last run begun here began
-    std::int64_t markedFrom = 0, markedTo = 0;  // the slice marked last
-    const auto mark = [&](std::int64_t offset) {
-        if (part.sliceLength <= 0 || (offset >= markedFrom && offset < markedTo)) return;
+namespace {
+
+// Marks the slices of differing bytes, remembering the slice marked last (most marks fall in it).
+struct SliceMarker {
+    FileCompare::Differences& part;
+    std::int64_t from = 0, to = 0;
+    void operator()(std::int64_t offset) {
+        if (offset >= from && offset < to) return;
         markSlices(part, offset, 1);
-        markedFrom = offset / part.sliceLength * part.sliceLength;
-        markedTo = markedFrom + part.sliceLength;
-    };
+        from = offset / part.sliceLength * part.sliceLength;
+        to = from + part.sliceLength;
+    }
+};
+
+// What a tally has found of the blocks it has seen.
+struct BlockTally {
+    std::int64_t runs = 0, bytes = 0;
+    bool open = false;                    // the byte before differs
+    std::optional<std::int64_t> started;  // where the last run begun here began
+};
+
+template <bool kInstruction>
+[[gnu::always_inline]] inline std::int64_t setBits(std::uint64_t x) {
+    if constexpr (kInstruction)
+        return __builtin_popcountll(x);
+    else
+        return bitsSet(x);
+}
+
+// Tallies the whole 64-byte blocks of the n bytes of p and q (nullptr: a hole) at pos; returns how many
+// bytes it took.
+template <bool kInstruction>
+[[gnu::always_inline]] inline std::int64_t tallyBlocks(BlockTally& t, std::int64_t pos, const std::uint8_t* p,
+                                                       const std::uint8_t* q, std::int64_t n,
+                                                       SliceMarker* mark) {
+    std::int64_t i = 0;
+    for (; i + kWide <= n; i += kWide) {
+        const std::uint64_t differ = ~agreeMask64(p ? p + i : kZeros, q ? q + i : kZeros);
+        if (differ == 0 && !t.open) continue;
+        const std::uint64_t before = (differ << 1) | (t.open ? 1U : 0U);  // bit k: byte k - 1 differs
+        const std::uint64_t starts = differ & ~before;
+        t.runs += setBits<kInstruction>(~differ & before);  // runs that end here
+        t.bytes += setBits<kInstruction>(differ);
+        if (starts) t.started = pos + i + 63 - std::countl_zero(starts);
+        if (differ && mark) {
+            // A block reaches into two slices at most: its first and last differing bytes mark them.
+            (*mark)(pos + i + std::countr_zero(differ));
+            (*mark)(pos + i + 63 - std::countl_zero(differ));
+        }
+        t.open = (differ >> 63) != 0;
+    }
+    return i;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, with the processor's own count of set bits where it has one.
+__attribute__((target("popcnt"))) std::int64_t tallyBlocksCounting(BlockTally& t, std::int64_t pos,
+                                                                   const std::uint8_t* p,
+                                                                   const std::uint8_t* q, std::int64_t n,
+                                                                   SliceMarker* mark) {
+    return tallyBlocks<true>(t, pos, p, q, n, mark);
+}
+bool hasPopcount() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+    return has;
+}
+#else
+std::int64_t tallyBlocksCounting(BlockTally& t, std::int64_t pos, const std::uint8_t* p,
+                                 const std::uint8_t* q, std::int64_t n, SliceMarker* mark) {
+    return tallyBlocks<false>(t, pos, p, q, n, mark);
+}
+bool hasPopcount() {
+    return false;
+}
+#endif
+
+}  // namespace
+
+void FileCompare::tally(Differences& part, std::int64_t from, std::int64_t to, int lane) {
+    BlockTally t;
+    t.open = part.openRun.has_value();
+    SliceMarker marker{part};
+    SliceMarker* mark = part.sliceLength > 0 ? &marker : nullptr;
     pieces(
         from, to, lane,
         [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n, std::int64_t&) {
             if (!p && !q) {
-                part.runs += open ? 1 : 0;
-                open = false;
+                t.runs += t.open ? 1 : 0;
+                t.open = false;
                 return true;
             }
-            std::int64_t i = 0;
-            for (; i + kWide <= n; i += kWide) {
-                const std::uint64_t differ = ~agreeMask64(p ? p + i : kZeros, q ? q + i : kZeros);
-                if (differ == 0 && !open) continue;
-                const std::uint64_t before = (differ << 1) | (open ? 1U : 0U);  // bit k: byte k - 1 differs
-                const std::uint64_t starts = differ & ~before;
-                part.runs += bitsSet(~differ & before);  // runs that end here
-                part.bytes += bitsSet(differ);
-                if (starts) started = pos + i + 63 - std::countl_zero(starts);
-                if (differ) {
-                    // A block reaches into two slices at most: its first and last differing bytes mark them.
-                    mark(pos + i + std::countr_zero(differ));
-                    mark(pos + i + 63 - std::countl_zero(differ));
-                }
-                open = (differ >> 63) != 0;
-            }
+            std::int64_t i = hasPopcount() ? tallyBlocksCounting(t, pos, p, q, n, mark)
+                                           : tallyBlocks<false>(t, pos, p, q, n, mark);
             for (; i < n; ++i) {
                 const bool differ = (p ? p[i] : 0) != (q ? q[i] : 0);
                 if (differ) {
-                    ++part.bytes;
-                    mark(pos + i);
-                    if (!open) started = pos + i;
-                } else if (open) {
-                    ++part.runs;
+                    ++t.bytes;
+                    if (mark) (*mark)(pos + i);
+                    if (!t.open) t.started = pos + i;
+                } else if (t.open) {
+                    ++t.runs;
                 }
-                open = differ;
+                t.open = differ;
             }
             return true;
         });
-    if (!open)
+    part.runs += t.runs;
+    part.bytes += t.bytes;
+    if (!t.open)
         part.openRun.reset();
-    else if (started)
-        part.openRun = started;
+    else if (t.started)
+        part.openRun = t.started;
 }
 
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
