@@ -15,6 +15,7 @@
 #include "RowText.h"
 #include "Services.h"
 #include "StatusLine.h"
+#include "StatusText.h"
 #include "ToolContext.h"
 #include "ToolTarget.h"
 #include "WholeFile.h"
@@ -35,13 +36,11 @@ QString hex(std::int64_t v) {
 
 // "1,234 (0x4D2)"
 QString offsetText(std::int64_t v, const std::string& sep) {
-    return QString::fromStdString(groupedNumber(v, sep).empty() ? "0" : groupedNumber(v, sep)) + " (" +
-           hex(v) + ")";
+    return QString::fromStdString(countText(v, sep)) + " (" + hex(v) + ")";
 }
 
 QString countOf(std::int64_t n, const char* one, const char* many, const std::string& sep) {
-    const std::string digits = groupedNumber(n, sep);
-    return QString::fromStdString(digits.empty() ? "0" : digits) + " " + (n == 1 ? one : many);
+    return QString::fromStdString(countText(n, sep)) + " " + (n == 1 ? one : many);
 }
 
 // A number as the user types it: decimal, or hex after 0x, either with a sign.
@@ -336,11 +335,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CompareController::markedSlic
 }
 
 void CompareController::failed(const QString& what, std::int64_t offset, const QString& why) {
-    m_tools.status.say({});
-    m_tools.messages.show((what + " could not be worked out: reading failed at offset " +
-                           offsetText(offset, m_tools.separator()) + " (" + why + ")")
-                              .toStdString(),
-                          MessageIcon::Exclamation, "Compare");
+    toolFailed(m_tools, what.toStdString(),
+               ("reading failed at offset " + offsetText(offset, m_tools.separator()) + " (" + why + ")")
+                   .toStdString(),
+               "Compare");
 }
 
 void CompareController::step(bool forward) {
