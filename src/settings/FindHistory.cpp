@@ -33,7 +33,8 @@ bool FindHistory::remember(const std::string& kind, const std::string& pattern) 
             const auto i = static_cast<std::size_t>(n - 1);
             const std::string value = i < kept.size() ? kept[i] : std::string();
             // Unchanged entries are not written again, so a pattern run twice costs nothing.
-            if (m_store.read(kApp, "Find " + kind, key(n)) != value) m_store.write(kApp, "Find " + kind, key(n), value);
+            if (m_store.read(kApp, "Find " + kind, key(n)) != value)
+                m_store.write(kApp, "Find " + kind, key(n), value);
         }
     });
 }

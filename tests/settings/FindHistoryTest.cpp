@@ -19,8 +19,8 @@ TEST(FindHistory, KeepsTheLatestTenOfEachKindFirstWithoutRepeats) {
     history.remember("Hex", "4D 5A 5");  // kept already: moves up, nothing dropped
     history.remember("Hex", "");
     history.remember("Text", "PE");
-    const std::vector<std::string> want{"4D 5A 5",  "4D 5A 12", "4D 5A 11", "4D 5A 10", "4D 5A 9",
-                                        "4D 5A 8",  "4D 5A 7",  "4D 5A 6",  "4D 5A 4",  "4D 5A 3"};
+    const std::vector<std::string> want{"4D 5A 5", "4D 5A 12", "4D 5A 11", "4D 5A 10", "4D 5A 9",
+                                        "4D 5A 8", "4D 5A 7",  "4D 5A 6",  "4D 5A 4",  "4D 5A 3"};
     EXPECT_EQ(history.patterns("Hex"), want);
     EXPECT_EQ(history.patterns("Text"), std::vector<std::string>{"PE"});
     EXPECT_TRUE(history.patterns("Number").empty());

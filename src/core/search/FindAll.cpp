@@ -8,10 +8,13 @@ FindAll::FindAll(zPeek& viewer, ViewSurface& surface, FileHandles& files, EventP
     : m_viewer(viewer), m_surface(surface), m_files(files), m_pump(pump) {}
 
 std::optional<FindAll::Result> FindAll::run(SearchKind kind, std::size_t keep) {
+    if (m_viewer.state().FileNo <= 0) return std::nullopt;
+    return run(SearchPattern(kind, m_surface.text(Element::Locate)), keep);
+}
+
+std::optional<FindAll::Result> FindAll::run(const SearchPattern& pattern, std::size_t keep) {
     const int no = m_viewer.state().FileNo;
-    if (no <= 0) return std::nullopt;
-    const SearchPattern pattern(kind, m_surface.text(Element::Locate));
-    if (pattern.empty()) return std::nullopt;
+    if (no <= 0 || pattern.empty()) return std::nullopt;
     const std::shared_ptr<PageScanner> scanner = m_viewer.scanner();
     PageScanner::AllMatches all;
     all.keep = keep;

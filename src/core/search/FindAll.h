@@ -36,6 +36,8 @@ public:
     // or stop() ends it early. A read that fails ends it with the program's message and the observer told
     // where. Nothing without a file, for an empty text, or when another file was opened meanwhile.
     std::optional<Result> run(SearchKind kind, std::size_t keep = 100000);
+    // The same for every match of pattern (Locate > Find's); nothing for an empty one.
+    std::optional<Result> run(const SearchPattern& pattern, std::size_t keep = 100000);
     void stop() { m_stop = true; }
     // Whether a count runs (this call comes from one of its pauses).
     bool running() const { return m_running > 0; }

@@ -59,8 +59,9 @@ std::optional<std::int64_t> PatternFind::first(const SearchPattern& pattern, std
     for (std::int64_t at = from;;) {
         const std::int64_t length = m_viewer.fileLength();
         if (at >= length) return std::nullopt;
-        const std::int64_t to = scanner->countMatches(m_files, m_viewer.state().FileNo, pattern, at, length,
-                                                      PageScanner::Clock::now() + m_viewer.pacing().interval, one);
+        const std::int64_t to =
+            scanner->countMatches(m_files, m_viewer.state().FileNo, pattern, at, length,
+                                  PageScanner::Clock::now() + m_viewer.pacing().interval, one);
         if (!one.hits.empty()) return one.hits.front().offset;
         // Every call scans at least one piece: one that got no further met the end of what can be read.
         if (to >= length || to <= at) return std::nullopt;

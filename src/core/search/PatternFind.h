@@ -38,7 +38,8 @@ public:
 
 private:
     std::optional<std::int64_t> first(const SearchPattern& pattern, std::int64_t from, std::int64_t& reached);
-    std::optional<std::int64_t> last(const SearchPattern& pattern, std::int64_t before, std::int64_t& reached);
+    std::optional<std::int64_t> last(const SearchPattern& pattern, std::int64_t before,
+                                     std::int64_t& reached);
     // A pause between rounds; false when the find must end (stopped, or another file opened).
     bool pause(std::int64_t examined, std::int64_t length);
 

@@ -68,26 +68,38 @@ void ZpeekApp::wire() {
         if (which == 3) m_viewer.LastPage();
     };
     // Next and Previous repeat a search that ran: before one has, the status bar says what to press.
-    m_window.onRepeat = [this] {
+    m_window.onRepeat = [this](bool forward) {
+        if (m_find.repeats()) {
+            m_find.repeat(forward);
+            return true;
+        }
         if (m_viewer.state().FileNo > 0 && m_viewer.state().SearchMode <= 0)
             m_status.say(
-                "Nothing to repeat yet: search with Locate > Ascii or Locate > Hex first; then F3 "
-                "finds the next match and Shift+F3 the one before");
+                "Nothing to repeat yet: search with Locate > Ascii, Locate > Hex or Locate > Find first; "
+                "then F3 finds the next match and Shift+F3 the one before");
+        return false;
     };
     // Esc stops whatever runs: a search or count, a checksum, a save.
     m_window.onEscape = [this] {
         if (m_findAll.running()) m_findAll.stop();
+        if (m_find.running()) m_find.stop();
         if (m_viewer.searching()) m_viewer.mnuStop();
         m_tasks.stopAll();
     };
     m_window.onReload = [this] { m_changes.reload(); };
-    m_status.busy = [this] { return m_viewer.searching() || m_findAll.running(); };
+    m_status.busy = [this] { return searching(); };
     m_status.onEnded = [this] { syncEscape(); };
     // A search selects the match it landed on; its own line says where.
     m_status.onFound = [this](std::int64_t offset) {
+        if (m_find.running()) {
+            m_selection.selectSpan(offset, m_find.landed() ? m_find.landed()->length : 1, false);
+            return;
+        }
         const auto landed = m_viewer.landedMatch();
         m_selection.selectSpan(offset, landed ? std::max<std::int64_t>(1, landed->length) : 1, false);
     };
+    m_find.onFindAll = [this](const FindAllController::Counted& find) { m_findAll.findAll(find); };
+    m_findAll.findPattern = [this] { return m_find.counted(); };
     m_findAll.onPicked = [this](std::int64_t offset, std::int64_t length) {
         m_selection.selectSpan(offset, length);
     };
@@ -125,6 +137,7 @@ void ZpeekApp::pageShown() {
     m_bookmarks.pageShown(length);
     m_overview.pageShown(now);
     m_findAll.pageShown(now);
+    m_find.pageShown();
     m_checksums.pageShown(now);
     m_stats.pageShown(now);
     m_strings.pageShown(now);
@@ -138,8 +151,11 @@ std::string ZpeekApp::separator() const {
 
 void ZpeekApp::syncEscape() {
     // Esc stops a search or a task only while one runs; otherwise it is the key of whatever has the focus.
-    m_window.action("actStopSearch")
-        ->setEnabled(m_viewer.searching() || m_findAll.running() || m_tasks.running());
+    m_window.action("actStopSearch")->setEnabled(searching() || m_tasks.running());
+}
+
+bool ZpeekApp::searching() const {
+    return m_viewer.searching() || m_findAll.running() || m_find.running();
 }
 
 // The viewer goes before the window it draws on, so the window must stop calling it first.

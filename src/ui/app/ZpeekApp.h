@@ -32,6 +32,7 @@
 #include "CompareController.h"
 #include "CopyAsController.h"
 #include "FindAllController.h"
+#include "FindController.h"
 #include "OverviewController.h"
 #include "SaveSelectionController.h"
 #include "SelectionController.h"
@@ -73,6 +74,7 @@ public:
     SelectionController& selection() { return m_selection; }
     ValuesController& values() { return m_values; }
     FindAllController& findAll() { return m_findAll; }
+    FindController& find() { return m_find; }
     ChecksumsController& checksums() { return m_checksums; }
     SaveSelectionController& saveSelection() { return m_save; }
     OverviewController& overview() { return m_overview; }
@@ -97,6 +99,8 @@ private:
     void wire();
     void pageShown();
     void syncEscape();
+    // Whether a search, Find or count runs.
+    bool searching() const;
     std::string separator() const;
 
     PosixFileTable m_files;
@@ -131,6 +135,7 @@ private:
     SelectionController m_selection{m_tools};
     ValuesController m_values{m_tools};
     FindAllController m_findAll{m_tools};
+    FindController m_find{m_tools};
     CopyAsController m_copyAs{m_tools};
     SaveSelectionController m_save{m_tools};
     ChecksumsController m_checksums{m_tools};
@@ -140,7 +145,7 @@ private:
     BookmarksController m_bookmarks{m_tools};
     CompareController m_compare{m_tools};
     ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },
-                          [this] { return m_viewer.searching() || m_findAll.running(); }, m_sep};
+                          [this] { return searching(); }, m_sep};
 };
 
 }  // namespace zpeek

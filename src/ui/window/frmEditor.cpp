@@ -148,23 +148,35 @@ std::pair<int, int> frmEditor::rangeMark(int line) const {
 }
 
 void frmEditor::markDifferences(const std::vector<bool>& differ) {
+    markBytes(m_differences, differ);
+}
+
+std::vector<std::pair<int, int>> frmEditor::differenceMarks(int line) const {
+    return m_differences.at(static_cast<std::size_t>(line))->spans();
+}
+
+void frmEditor::markMatches(const std::vector<bool>& matched) {
+    markBytes(m_matches, matched);
+}
+
+std::vector<std::pair<int, int>> frmEditor::matchMarks(int line) const {
+    return m_matches.at(static_cast<std::size_t>(line))->spans();
+}
+
+void frmEditor::markBytes(const std::array<RowMark*, 25>& marks, const std::vector<bool>& on) {
     for (int g = 0; g < kGroups; ++g) {
         RowMark::Spans spans;
         for (int c = 0; c < kGroupSize; ++c) {
             const auto i = static_cast<std::size_t>(g * kGroupSize + c);
-            if (i >= differ.size() || !differ[i]) continue;
+            if (i >= on.size() || !on[i]) continue;
             if (!spans.empty() && spans.back().first + spans.back().second == c)
                 ++spans.back().second;
             else
                 spans.emplace_back(c, 1);
         }
         for (int line = 3 * g + 1; line <= 3 * g + 3; ++line)
-            m_differences[static_cast<std::size_t>(line)]->mark(spans);
+            marks[static_cast<std::size_t>(line)]->mark(spans);
     }
-}
-
-std::vector<std::pair<int, int>> frmEditor::differenceMarks(int line) const {
-    return m_differences.at(static_cast<std::size_t>(line))->spans();
 }
 
 int frmEditor::groupNearest(int y) const {
@@ -211,6 +223,7 @@ void frmEditor::buildLayout() {
         r->installEventFilter(this);
         m_rows[static_cast<std::size_t>(line)] = r;
         m_differences[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 40, 40, 90));
+        m_matches[static_cast<std::size_t>(line)] = new RowMark(r, QColor(0, 170, 255, 90));
         m_marks[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 190, 0, 110));
     }
     m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
@@ -285,6 +298,7 @@ void frmEditor::setFontName(Element e, const std::string& name) {
     if (isRow(e)) {
         m_marks[static_cast<std::size_t>(e)]->update();
         m_differences[static_cast<std::size_t>(e)]->update();
+        m_matches[static_cast<std::size_t>(e)]->update();
     }
 }
 
@@ -297,6 +311,7 @@ void frmEditor::setFontSize(Element e, double points) {
     if (isRow(e)) {
         m_marks[static_cast<std::size_t>(e)]->update();
         m_differences[static_cast<std::size_t>(e)]->update();
+        m_matches[static_cast<std::size_t>(e)]->update();
     }
 }
 

@@ -65,8 +65,9 @@ public:
     // Paging keys: 0 PgDn, 1 PgUp, 2 Ctrl+Home, 3 Ctrl+End; and Esc, and F5 (read the page again).
     std::function<void(int which)> onPaging;
     std::function<void()> onEscape, onReload;
-    // Next or Previous is about to repeat the last search, if one ran.
-    std::function<void()> onRepeat;
+    // Next (forward) or Previous is about to repeat the last search, if one ran; returns true when it
+    // repeated it itself (a Locate > Find), so the Ascii or Hex search is not repeated too.
+    std::function<bool(bool forward)> onRepeat;
     // A page was shown (ByteOffset and LOFile were written).
     std::function<void()> onPageShown;
 
@@ -102,6 +103,10 @@ public:
     void markDifferences(const std::vector<bool>& differ);
     // The spans (first column, count) marked as differing on row line (1..24).
     std::vector<std::pair<int, int>> differenceMarks(int line) const;
+    // Tints the bytes of the page that matches of Locate > Find cover, as markDifferences marks.
+    void markMatches(const std::vector<bool>& matched);
+    // The spans (first column, count) tinted as matches on row line (1..24).
+    std::vector<std::pair<int, int>> matchMarks(int line) const;
 
     // ViewSurface
     void setText(Element e, std::string_view text) override;
@@ -143,6 +148,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    static void markBytes(const std::array<class RowMark*, 25>& marks, const std::vector<bool>& on);
     void buildLayout();
     void buildMenus();
     int columnAt(QLineEdit* row, QPoint pos) const;
@@ -182,6 +188,7 @@ private:
     bool m_refit = false;    // and is fitted for once it is done
     std::array<class RowMark*, 25> m_marks{};        // 1..24
     std::array<class RowMark*, 25> m_differences{};  // 1..24
+    std::array<class RowMark*, 25> m_matches{};      // 1..24
     QLineEdit* m_dragRow = nullptr;                  // the row a press of the left button began a drag in
     int m_dragFrom = 0;                              // and its column
     bool m_dragging = false;  // the drag has left the pressed column: it selects a range

@@ -91,6 +91,7 @@ void frmEditor::buildMenus() {
     locate->addSeparator();
     connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
     addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
+    addItem(locate, "mnuFind", "Find...", "Ctrl+Alt+F");
     addItem(locate, "mnuFindAll", "&Find All", "Ctrl+Shift+F");
     addItem(locate, "mnuSelectRange", "Select &Range...", "Ctrl+Shift+G");
     locate->addSeparator();
@@ -168,13 +169,11 @@ void frmEditor::attach(zPeek& viewer) {
     connect(action("mnuAscii"), &QAction::triggered, this, [z] { z->mnuAscii(); });
     connect(action("mnuHex"), &QAction::triggered, this, [z] { z->mnuHex(); });
     connect(action("mnuNext"), &QAction::triggered, this, [this, z] {
-        if (onRepeat) onRepeat();
-        z->mnuNext();
+        if (!onRepeat || !onRepeat(true)) z->mnuNext();
     });
     connect(action("mnuStop"), &QAction::triggered, this, [z] { z->mnuStop(); });
     connect(action("mnuPrevious"), &QAction::triggered, this, [this, z] {
-        if (onRepeat) onRepeat();
-        z->mnuPrevious();
+        if (!onRepeat || !onRepeat(false)) z->mnuPrevious();
     });
     connect(m_blobs, &QScrollBar::valueChanged, this, [z] { z->BlobsChange(); });
     connect(m_blobs, &QScrollBar::sliderMoved, this, [z] { z->BlobsScroll(); });

@@ -40,8 +40,8 @@ TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
     const struct {
         std::int64_t from;
         bool forward;
-    } cases[] = {{0, true},      {1, true},       {4095, true},   {4096, true},  {150001, true},
-                 {299994, true}, {299995, true},  {0, false},     {1, false},    {4096, false},
+    } cases[] = {{0, true},       {1, true},       {4095, true},    {4096, true},    {150001, true},
+                 {299994, true},  {299995, true},  {0, false},      {1, false},      {4096, false},
                  {150000, false}, {300000, false}, {299994, false}, {5000000, false}};
     for (const auto& c : cases) {
         Viewer v;

@@ -490,8 +490,8 @@ TEST_F(Finding, AFileMovedAwayAndBackIsReadAgainByF5) {
 TEST_F(Finding, RepeatingBeforeAnySearchSaysWhatToPress) {
     app->fileCommands().openPath(makeFile("f", std::string(3000, 'o') + "needle" + std::string(3000, 'o')));
     const QString hint =
-        "Nothing to repeat yet: search with Locate > Ascii or Locate > Hex first; then F3 finds "
-        "the next match and Shift+F3 the one before";
+        "Nothing to repeat yet: search with Locate > Ascii, Locate > Hex or Locate > Find first; then F3 "
+        "finds the next match and Shift+F3 the one before";
     for (const char* keys : {"F3", "Shift+F3"}) {
         app->window().setStatus({});
         QTest::keySequence(&app->window(), QKeySequence(keys));

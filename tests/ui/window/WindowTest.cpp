@@ -144,6 +144,7 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         {"&Locate", "", ""},
         {"&Locate", "&Go To...", "Ctrl+G"},
         {"&Locate", "&Previous", "Shift+F3"},
+        {"&Locate", "Find...", "Ctrl+Alt+F"},
         {"&Locate", "&Find All", "Ctrl+Shift+F"},
         {"&Locate", "Select &Range...", "Ctrl+Shift+G"},
         {"&Locate", "", ""},

@@ -14,6 +14,24 @@
 #include "zPeek.h"
 
 namespace zpeek {
+namespace {
+
+std::int64_t spanOf(const SearchPattern& pattern, const PageScanner::Hit& hit) {
+    return static_cast<std::int64_t>(std::max<std::size_t>(1, pattern.spanFrom(hit.digit)));
+}
+
+// A match's bytes as the list shows them: their hex digits, then their characters.
+QString matchBytes(const std::vector<std::uint8_t>& bytes) {
+    QString hex;
+    std::string shown;
+    for (const std::uint8_t b : bytes) {
+        hex += QString::asprintf("%02X ", b);
+        shown += asciiChar(b);
+    }
+    return hex + " " + cp437ToUnicode(shown);
+}
+
+}  // namespace
 
 FindAllController::FindAllController(const ToolContext& tools)
     : m_tools(tools),
@@ -21,21 +39,17 @@ FindAllController::FindAllController(const ToolContext& tools)
       m_count(tools.viewer, tools.window, tools.files, tools.pump) {
     frmEditor& window = tools.window;
     window.addPanel(m_panel);
-    QObject::connect(window.action("mnuFindAll"), &QAction::triggered, &window, [this] { findAll(); });
+    QObject::connect(window.action("mnuFindAll"), &QAction::triggered, &window, [this] { menuFindAll(); });
     m_panel->onPick = [this](const PageScanner::Hit& hit) {
         m_tools.viewer.showMatch(hit.offset);
-        const SearchKind kind = m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii;
-        const auto span = SearchPattern(kind, m_tools.window.text(Element::Locate)).spanFrom(hit.digit);
-        if (onPicked) onPicked(hit.offset, static_cast<std::int64_t>(std::max<std::size_t>(1, span)));
+        if (onPicked) onPicked(hit.offset, spanOf(listed().pattern, hit));
     };
     m_panel->onBookmarkAll = [this] {
-        const std::string text = m_tools.window.text(Element::Locate);
-        const SearchPattern pattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text);
+        const Counted counted = listed();
         std::vector<RangeSpan> spans;
         for (const PageScanner::Hit& hit : m_panel->hits())
-            spans.push_back({hit.offset, static_cast<std::int64_t>(
-                                             std::max<std::size_t>(1, pattern.spanFrom(hit.digit)))});
-        if (onBookmarkAll && !spans.empty()) onBookmarkAll(spans, text);
+            spans.push_back({hit.offset, spanOf(counted.pattern, hit)});
+        if (onBookmarkAll && !spans.empty()) onBookmarkAll(spans, counted.text);
     };
 }
 
@@ -43,25 +57,48 @@ void FindAllController::pageShown(const ViewedFile& now) {
     if (m_result.lostTo(now)) m_panel->clear();
 }
 
-void FindAllController::findAll() {
+void FindAllController::menuFindAll() {
+    if (const auto find = findPattern ? findPattern() : std::nullopt) {
+        findAll(*find);
+        return;
+    }
+    count(locateText(), m_panel->hex(), false);
+}
+
+FindAllController::Counted FindAllController::locateText() const {
+    const std::string text = m_tools.window.text(Element::Locate);
+    return {SearchPattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text), text};
+}
+
+FindAllController::Counted FindAllController::listed() const {
+    return m_counted ? *m_counted : locateText();
+}
+
+void FindAllController::findAll(const Counted& find) {
+    count(find, false, true);
+}
+
+void FindAllController::count(const Counted& counted, bool hex, bool showBytes) {
     FindAllPanel* panel = m_panel;
     panel->show();
     panel->raise();  // its tab in front, where the other panels share the place
     panel->clear();
     panel->showCount("Counting...");
     m_result.own(viewedFile(m_tools.viewer));
-    const auto result = m_count.run(panel->hex() ? SearchKind::Hex : SearchKind::Ascii);
+    m_counted = counted;
+    const auto result = m_count.run(counted.pattern);
     if (onRunning) onRunning();
     if (!result) {
         panel->clear();
         m_result.forget();
+        m_counted.reset();
         return;
     }
     FindAllSummary found;
     found.count = result->count;
     found.firstDigit = result->firstDigit;
     found.listed = result->hits.size();
-    found.hex = panel->hex();
+    found.hex = hex;
     found.complete = result->complete;
     found.readErrorAt = result->readErrorAt;
     found.stoppedAt = result->stoppedAt;
@@ -69,7 +106,9 @@ void FindAllController::findAll() {
     const QString text = QString::fromStdString(findAllStatus(found, m_tools.separator()));
     panel->showCount(text);
     m_tools.status.say(text);
-    panel->showMatches(std::move(result->hits), [this](std::int64_t offset) {
+    const std::size_t span = std::min<std::size_t>(16, std::max<std::size_t>(1, counted.pattern.maxSpan()));
+    panel->showMatches(std::move(result->hits), [this, showBytes, span](std::int64_t offset) {
+        if (showBytes) return matchBytes(m_tools.viewer.bytesAt(offset, span));
         const std::vector<std::uint8_t> bytes = m_tools.viewer.bytesAt(offset, 16);
         std::string shown;
         for (const std::uint8_t b : bytes) shown += asciiChar(b);

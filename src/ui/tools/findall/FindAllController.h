@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ByteRange.h"
 #include "FindAll.h"
+#include "SearchPattern.h"
 #include "ViewedFile.h"
 
 namespace zpeek {
@@ -27,6 +29,16 @@ public:
     void stop() { m_count.stop(); }
     FindAllPanel* panel() const { return m_panel; }
 
+    // A pattern Find All counts instead of the Locate text (Locate > Find's), and how it is named.
+    struct Counted {
+        SearchPattern pattern;
+        std::string text;
+    };
+    // Counts and lists the matches of a Find's pattern, each listed with its bytes.
+    void findAll(const Counted& find);
+    // The pattern Locate > Find All counts: a Find's, when a Find ran last; nothing for the Locate text.
+    std::function<std::optional<Counted>()> findPattern;
+
     // The user picked the match at 0-based offset covering length bytes; the page shows it.
     std::function<void(std::int64_t offset, std::int64_t length)> onPicked;
     // The user asked for the listed matches to be bookmarked: their spans, and the text they match.
@@ -35,12 +47,19 @@ public:
     std::function<void()> onRunning;
 
 private:
-    void findAll();
+    // Counts what the menu asks for: a Find's pattern where findPattern gives one, else the Locate text.
+    void menuFindAll();
+    void count(const Counted& counted, bool hex, bool matchBytes);
+    // The Locate text as the panel's kind takes it.
+    Counted locateText() const;
+    // What the list holds the matches of: the Locate text before any count.
+    Counted listed() const;
 
     const ToolContext& m_tools;
     FindAllPanel* m_panel;
     FindAll m_count;
     ResultOwner m_result;
+    std::optional<Counted> m_counted;  // what the list holds the matches of
 };
 
 }  // namespace zpeek
