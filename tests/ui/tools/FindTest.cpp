@@ -1,8 +1,8 @@
 // Locate > Find in the window: the dialog and what it refuses, the landing and its selection, the tint of
 // the page's other matches, F3 and Shift+F3 after a Find and after an Ascii search, Find all's list of a
 // Find's matches, and the patterns offered again.
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,8 +82,8 @@ protected:
     }
 
     std::vector<Entry> entries;
-    std::vector<QString> errors;    // the dialog's error line after each button
-    std::vector<QString> offered;   // the patterns the last dialog offered for the kind chosen
+    std::vector<QString> errors;   // the dialog's error line after each button
+    std::vector<QString> offered;  // the patterns the last dialog offered for the kind chosen
 };
 
 std::string counting(std::size_t n) {
@@ -101,12 +101,13 @@ TEST_F(Find, RefusedPatternsSayWhyAndAGoodOneLandsAndSelects) {
     find({{0, "4D 5G"},
           {0, "4D 5"},
           {0, ""},
-          {2, "70000", "FindNext", 0, 3},                  // does not fit 16 bits
+          {2, "70000", "FindNext", 0, 3},  // does not fit 16 bits
           {2, "12x"},
           {1, QString::fromUtf8("\u20ac"), "FindNext", 0},  // no euro sign in CP437
           {2, "12345", "FindNext", 0, 5}});
     ASSERT_EQ(errors.size(), 7u);
-    EXPECT_TRUE(errors[0].contains("not a hex digit") || errors[0].contains("hex")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("not a hex digit") || errors[0].contains("hex"))
+        << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains("odd number")) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].contains("empty")) << errors[2].toStdString();
     EXPECT_TRUE(errors[3].contains("does not fit a 16-bit unsigned integer")) << errors[3].toStdString();
@@ -129,15 +130,15 @@ TEST_F(Find, F3AndShiftF3RepeatTheFindUntilAnAsciiSearchRuns) {
     find({{0, "4d5a ?? 00"}});
     EXPECT_EQ(pageStart(), 1000);
     EXPECT_EQ(selected(), Span(1000, 4));
-    // The page holds three of them: the one landed on, 50 bytes on, and one cut by the page's end.
+    // The page holds two more, tinted: 50 bytes on, and one cut by the page's end.
     auto t = tints();
-    EXPECT_EQ(t[0], (std::vector<std::pair<int, int>>{{0, 4}, {50, 4}}));
+    EXPECT_EQ(t[0], (std::vector<std::pair<int, int>>{{50, 4}}));
     EXPECT_EQ(t[7], (std::vector<std::pair<int, int>>{{99, 1}}));
     const struct {
         const char* keys;
         std::int64_t landed;
-    } steps[] = {{"F3", 1050}, {"F3", 1799}, {"F3", 9000}, {"Shift+F3", 1799}, {"Shift+F3", 1050},
-                 {"Shift+F3", 1000}};
+    } steps[] = {{"F3", 1050},       {"F3", 1799},       {"F3", 9000},
+                 {"Shift+F3", 1799}, {"Shift+F3", 1050}, {"Shift+F3", 1000}};
     for (const auto& s : steps) {
         press(s.keys);
         EXPECT_EQ(selected(), Span(s.landed, 4)) << s.keys << " to " << s.landed;

@@ -107,6 +107,8 @@ void FindController::tint() {
     std::vector<bool> matched(kPageSize);
     m_pattern->forEach(bytes.data(), bytes.size(), 0, [&](const SearchPattern::Match& m) {
         const std::int64_t start = from + static_cast<std::int64_t>(m.byte) - *first;
+        // The match landed on is the selected range, marked as such.
+        if (m_current && m_current->offset == *first + start) return true;
         for (std::int64_t i = std::max<std::int64_t>(0, start);
              i < std::min<std::int64_t>(kPageSize, start + static_cast<std::int64_t>(m.span)); ++i)
             matched[static_cast<std::size_t>(i)] = true;

@@ -57,7 +57,7 @@ private:
     FindRequest m_last;  // as the dialog showed it last, its text as typed
     std::optional<SearchPattern> m_pattern;
     std::optional<PatternFind::Match> m_current;  // the match a Find landed on last
-    std::string m_label;  // what the count names the pattern by
+    std::string m_label;                          // what the count names the pattern by
 };
 
 }  // namespace zpeek

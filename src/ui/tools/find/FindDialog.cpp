@@ -47,7 +47,8 @@ FindDialog::FindDialog(QWidget* parent, const FindRequest& last, History history
     form->addRow("&Pattern:", m_pattern);
     m_hint = new QLabel(this);
     form->addRow(m_hint);
-    m_encoding = choices(this, "FindEncoding", {"CP437, as the rows show it", "UTF-8", "UTF-16LE", "UTF-16BE"});
+    m_encoding =
+        choices(this, "FindEncoding", {"CP437, as the rows show it", "UTF-8", "UTF-16LE", "UTF-16BE"});
     form->addRow("&Encoding:", m_encoding);
     m_matchCase = new QCheckBox("Match &case", this);
     m_matchCase->setObjectName("FindMatchCase");
@@ -104,7 +105,8 @@ void FindDialog::kindChanged() {
     const QString text = m_pattern->currentText();
     m_pattern->clear();
     if (m_history)
-        for (const std::string& pattern : m_history(kind)) m_pattern->addItem(QString::fromStdString(pattern));
+        for (const std::string& pattern : m_history(kind))
+            m_pattern->addItem(QString::fromStdString(pattern));
     m_pattern->setEditText(text);
     m_hint->setText(kHints[m_kind->currentIndex()]);
     m_encoding->setEnabled(kind == FindKind::Text);
