@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct hs_database;
+struct hs_scratch;
+namespace re2 {
+class RE2;
+}
+
+namespace zpeek {
+
+// A regular expression over a file's bytes in RE2's syntax: '.' matches any byte, \xNN is a byte, no
+// Unicode classes. Matches are found as Python's re.finditer finds them in bytes (leftmost first, not
+// overlapping), each at most kLongest bytes long. A scan of Hyperscan's (Vectorscan's) finds where
+// matches may end at the speed of memory, and RE2 finds the exact match there, both in time linear in
+// the bytes.
+class RegexPattern {
+public:
+    static constexpr std::size_t kLongest = 64 << 10;
+
+    // The expression compiled, or the message that says what is wrong with it (empty, not one either
+    // engine takes, or able to match no bytes at all).
+    struct Compiled {
+        std::shared_ptr<const RegexPattern> regex;
+        std::string error;
+    };
+    static Compiled compile(const std::string& text);
+    ~RegexPattern();
+    RegexPattern(const RegexPattern&) = delete;
+    RegexPattern& operator=(const RegexPattern&) = delete;
+
+    // A thread's room for the quick scan.
+    class Scratch {
+    public:
+        explicit Scratch(const RegexPattern& regex);
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        hs_scratch* get() const { return m_scratch; }
+
+    private:
+        hs_scratch* m_scratch = nullptr;
+    };
+
+    // Calls each with the end (an index into data) of every place a match ending in data[0, len) may
+    // end, in rising order, until it returns false. Every match that starts at or after data[0] is among
+    // them; a few that are not matches may be too. data[0, len) is taken as the whole text.
+    void candidateEnds(const std::uint8_t* data, std::size_t len, Scratch& scratch,
+                       const std::function<bool(std::size_t end)>& each) const;
+
+    // The leftmost-first match that starts at or after text[from] and ends by text[end], text[0, size) being
+    // what lies around it ('^' matches only at text[0], '$' at text[size], and \b looks at the bytes
+    // either side): its start and end. Nothing when none does.
+    struct Span {
+        std::size_t start = 0, end = 0;
+    };
+    std::optional<Span> firstMatch(const std::uint8_t* text, std::size_t size, std::size_t from,
+                                   std::size_t end) const;
+
+private:
+    RegexPattern() = default;
+
+    hs_database* m_database = nullptr;
+    std::unique_ptr<re2::RE2> m_re2;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "FileHandles.h"
+#include "RegexPattern.h"
+
+namespace zpeek {
+
+// A regular expression's matches in a file, one after another as re.finditer finds them from a place on:
+// a piece at a time to a deadline, so the caller can pause between. In a long run of zeros (a hole of a
+// sparse file) the matches repeat, and they are counted there without reading it.
+class RegexScan {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Match {
+        std::int64_t offset = 0;  // 0-based
+        std::int64_t length = 0;
+        friend bool operator==(const Match&, const Match&) = default;
+    };
+    // What a run found: every match counted, the first keep listed, and the last; stop: a match that
+    // starts at or after it ends the scan uncounted; first: the first match ends it.
+    struct Found {
+        std::int64_t count = 0;
+        std::vector<Match> listed;
+        std::size_t keep = 100000;
+        std::optional<Match> last;
+        std::int64_t stop = INT64_MAX;
+        bool first = false;
+    };
+
+    // A scan of the file under no from 0-based offset from on. pieceSize: bytes scanned between looks at
+    // the clock (tests make it small).
+    RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& files, int no, std::int64_t from,
+              std::size_t pieceSize = 1 << 20);
+    ~RegexScan();
+
+    // Scans on until the deadline, the end of the file (length) or the end found asks for, adding what it
+    // finds. Returns true when the scan is over. Read errors are thrown.
+    bool run(std::int64_t length, Clock::time_point deadline, Found& found);
+    // Every match that starts before this offset has been found.
+    std::int64_t reached() const { return m_pos; }
+
+    // The last match that starts before offset before, found by scanning on from a little before it and
+    // further back until one is found or the deadline comes: nothing then, with reached the offset from
+    // which on every start below before was tried. Matches that overlap earlier ones are judged from
+    // where that scan began.
+    static std::optional<Match> lastBefore(std::shared_ptr<const RegexPattern> regex, FileHandles& files,
+                                           int no, std::int64_t before, std::int64_t length,
+                                           Clock::time_point deadline, std::int64_t& reached);
+
+private:
+    // Scans [m_pos, end of the piece); false when found asks for no more.
+    bool scanPiece(std::int64_t length, Found& found);
+    // Where the bytes before m_pos and long after it are zeros: counts the matches that repeat there and
+    // moves on to near the end of the zeros. False when found asks for no more.
+    bool skipZeros(std::int64_t length, Found& found);
+    // Adds a match; false when found asks for no more.
+    static bool add(const Match& m, Found& found);
+
+    std::shared_ptr<const RegexPattern> m_regex;
+    RegexPattern::Scratch m_scratch;
+    FileHandles& m_files;
+    int m_no;
+    std::int64_t m_pos;
+    std::size_t m_pieceSize;
+    std::vector<std::uint8_t> m_buffer;
+    bool m_over = false;
+};
+
+}  // namespace zpeek

@@ -1,0 +1,203 @@
+// Find's regular expressions over a file's bytes: the matches re.finditer finds (leftmost first, not
+// overlapping) across the scan's pieces, in and across holes, from a place on and back from one; the
+// patterns refused with what is wrong; a pattern that backtracking engines take exponential time on.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "MemoryFiles.h"
+#include "RegexScan.h"
+
+namespace zpeek::test {
+namespace {
+
+using Match = RegexScan::Match;
+
+// re.finditer by a backtracking engine of the same leftmost-first rule (ECMAScript's, with [\s\S] for a
+// dot that takes every byte), on small texts.
+std::vector<Match> reference(const std::string& text, const std::string& ecmaPattern) {
+    const std::regex re(ecmaPattern);
+    std::vector<Match> found;
+    auto flags = std::regex_constants::match_default;
+    for (auto at = text.begin(); at != text.end();) {
+        std::smatch m;
+        if (!std::regex_search(at, text.end(), m, re, flags)) break;
+        const auto start = static_cast<std::int64_t>(m[0].first - text.begin());
+        if (m.length(0) == 0) {  // never with the patterns used here
+            at = m[0].first + 1;
+            continue;
+        }
+        found.push_back({start, m.length(0)});
+        at = m[0].second;
+        flags |= std::regex_constants::match_prev_avail;  // ^ and \b see the byte before
+    }
+    return found;
+}
+
+std::shared_ptr<const RegexPattern> compiled(const std::string& pattern) {
+    auto c = RegexPattern::compile(pattern);
+    EXPECT_TRUE(c.regex) << pattern << ": " << c.error;
+    return c.regex;
+}
+
+// Every match from offset from on, found in pieces of pieceSize with a pause after each.
+RegexScan::Found scanAll(MemoryFiles& files, const std::shared_ptr<const RegexPattern>& regex,
+                         std::int64_t from, std::size_t pieceSize, std::size_t keep = 1 << 20) {
+    const std::int64_t length = files.length(1);
+    RegexScan scan(regex, files, 1, from, pieceSize);
+    RegexScan::Found found;
+    found.keep = keep;
+    while (!scan.run(length, RegexScan::Clock::now(), found)) {
+    }
+    return found;
+}
+
+// Files holding bytes, open under 1, zero runs of holesFrom or more bytes holes when it is above 0.
+struct FileOf : MemoryFiles {
+    explicit FileOf(const std::string& bytes, std::int64_t holes = 0) {
+        holesFrom = holes;
+        add("/f", bytes);
+        open(1, "/f");
+    }
+};
+
+TEST(RegexScan, FindsWhatFinditerFindsAcrossThePieces) {
+    std::mt19937 random(11);
+    std::string text(60000, 'a');
+    for (char& c : text) c = "aabbc \n_x"[random() % 9];
+    text[0] = 'b';
+    text.back() = 'b';
+    const struct {
+        const char* ours;
+        const char* ecma;  // the same pattern for the reference
+    } patterns[] = {
+        {"ab+", "ab+"},
+        {"a|ab", "a|ab"},           // the first alternative wins where both match
+        {"(?:a|b)*c", "(?:a|b)*c"},  // greedy runs ending in c
+        {"b{2,5}?a", "b{2,5}?a"},   // lazy
+        {"\\bab", "\\bab"},
+        {"^b", "^b"},
+        {"b$", "b$"},
+        {"x.{3}x", "x[\\s\\S]{3}x"},
+        {"\\n[^\\n]{0,40}\\n", "\\n[^\\n]{0,40}\\n"},
+        {"[\\x61-\\x62]{7}", "[\\x61-\\x62]{7}"},
+    };
+    for (const auto& p : patterns) {
+        const auto regex = compiled(p.ours);
+        ASSERT_TRUE(regex);
+        const std::vector<Match> want = reference(text, p.ecma);
+        ASSERT_FALSE(want.empty()) << p.ours;
+        for (const std::size_t piece : {std::size_t{997}, std::size_t{1} << 20}) {
+            FileOf files(text);
+            const auto found = scanAll(files, regex, 0, piece);
+            EXPECT_EQ(found.listed, want) << p.ours << " in pieces of " << piece;
+            EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << p.ours;
+        }
+    }
+}
+
+// Every byte value can be named in a pattern and is found, the first and last byte of the file included.
+TEST(RegexScan, EveryByteValueAndTheFilesEdges) {
+    std::string bytes(256 * 3, '\0');
+    for (int i = 0; i < 256 * 3; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i % 256);
+    FileOf files(bytes);
+    for (int v = 0; v < 256; ++v) {
+        char pattern[16];
+        std::snprintf(pattern, sizeof pattern, "\\x%02X", v);
+        const auto found = scanAll(files, compiled(pattern), 0, 100);
+        ASSERT_EQ(found.count, 3) << pattern;
+        EXPECT_EQ(found.listed[0], (Match{v, 1})) << pattern;
+        EXPECT_EQ(found.listed[2], (Match{512 + v, 1})) << pattern;
+    }
+    const auto high = scanAll(files, compiled("[\\x80-\\xff]{128}"), 0, 100);
+    EXPECT_EQ(high.listed, (std::vector<Match>{{128, 128}, {384, 128}, {640, 128}}));
+}
+
+// Zeros long enough to be holes: a pattern that matches zeros counts its matches there without reading
+// them one by one, the same count as plain bytes give; and the matches on either edge of a hole.
+TEST(RegexScan, InAndAcrossHoles) {
+    const std::string bytes = "\x01\x02" + std::string(3000000, '\0') + std::string("\x05\x00\x00\x00\x07", 5) +
+                              std::string(1500001, '\0') + "\x09";
+    const struct {
+        const char* pattern;
+        std::string literal;  // what it matches, found left to right without overlaps
+    } cases[] = {{"\\x00{3}", std::string(3, '\0')},
+                 {"\\x02\\x00", std::string("\x02\x00", 2)},
+                 {"\\x00\\x09", std::string("\x00\x09", 2)},
+                 {"\\x00\\x00\\x07", std::string("\x00\x00\x07", 3)},
+                 {"\\x00{5}\\x05", std::string(5, '\0') + "\x05"}};
+    for (const auto& c : cases) {
+        std::vector<Match> want;
+        for (auto at = bytes.find(c.literal); at != std::string::npos; at = bytes.find(c.literal, at + c.literal.size()))
+            want.push_back({static_cast<std::int64_t>(at), static_cast<std::int64_t>(c.literal.size())});
+        ASSERT_FALSE(want.empty()) << c.pattern;
+        for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
+            FileOf files(bytes, holes);
+            const auto found = scanAll(files, compiled(c.pattern), 0, 1 << 20, 1000);
+            EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << c.pattern << " holes " << holes;
+            const std::vector<Match> firstOnes(want.begin(), want.begin() + std::min<std::size_t>(1000, want.size()));
+            EXPECT_EQ(found.listed, firstOnes) << c.pattern << " holes " << holes;
+            ASSERT_TRUE(found.last) << c.pattern << " holes " << holes << " count " << found.count;
+            EXPECT_EQ(*found.last, want.back()) << c.pattern << " holes " << holes;
+        }
+    }
+}
+
+// The first match from a place on, and the last one before a place, as Find and its Previous take them.
+TEST(RegexScan, FirstFromAPlaceAndLastBeforeOne) {
+    std::string bytes(5000000, '.');
+    for (const std::size_t at : {0, 70000, 2500000, 4999990}) bytes.replace(at, 10, "ZpEeK12345");
+    FileOf files(bytes);
+    const auto regex = compiled("ZpEeK[0-9]+");
+    const struct {
+        std::int64_t from;
+        std::optional<std::int64_t> next, before;
+    } cases[] = {{0, 0, std::nullopt}, {1, 70000, 0}, {70000, 70000, 0}, {70001, 2500000, 70000},
+                 {4999990, 4999990, 2500000}, {4999991, std::nullopt, 4999990}, {5000000, std::nullopt, 4999990}};
+    for (const auto& c : cases) {
+        RegexScan scan(regex, files, 1, c.from);
+        RegexScan::Found found;
+        found.first = true;
+        while (!scan.run(files.length(1), RegexScan::Clock::now(), found)) {
+        }
+        EXPECT_EQ(found.listed.empty() ? std::nullopt : std::optional(found.listed[0].offset), c.next) << c.from;
+        if (c.next) {
+            EXPECT_EQ(found.listed[0].length, 10);
+        }
+        std::int64_t reached = 0;
+        const auto last = RegexScan::lastBefore(regex, files, 1, c.from, files.length(1),
+                                                RegexScan::Clock::time_point::max(), reached);
+        EXPECT_EQ(last ? std::optional(last->offset) : std::nullopt, c.before) << c.from;
+    }
+}
+
+TEST(RegexScan, PatternsThatCannotBeUsedSayWhy) {
+    const struct {
+        const char* pattern;
+        const char* says;
+    } cases[] = {{"", "empty"},
+                 {"(ab", "missing )"},
+                 {"[z-a]", "invalid character class range"},
+                 {"a**", "bad repetition operator"},
+                 {"a*", "matches the empty text"},
+                 {"(a)\\1", "invalid escape"}};
+    for (const auto& c : cases) {
+        const auto compiledPattern = RegexPattern::compile(c.pattern);
+        EXPECT_FALSE(compiledPattern.regex) << c.pattern;
+        EXPECT_NE(compiledPattern.error.find(c.says), std::string::npos) << c.pattern << ": " << compiledPattern.error;
+    }
+}
+
+// Nested repeats that backtracking engines take exponential time on: a MiB of 'a' with no 'b' after it.
+TEST(RegexScan, NestedRepeatsTakeLinearTime) {
+    FileOf files(std::string(1 << 20, 'a') + "xaab");
+    const auto found = scanAll(files, compiled("(a*)*b"), 0, 1 << 20);
+    ASSERT_EQ(found.count, 1);
+    EXPECT_EQ(found.listed[0], (Match{(1 << 20) + 1, 3}));
+}
+
+}  // namespace
+}  // namespace zpeek::test
