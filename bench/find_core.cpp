@@ -3,7 +3,7 @@
 // listed and the process's peak memory.
 // Usage: find_core FILE PATTERN all|previous|first [KIND]; KIND is ascii (the default) or hex, the
 // searches of the Locate box, or one of Find's: hexw, text:cp437|utf8|utf16le|utf16be[:nocase],
-// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be. Previous starts from the last page of the file;
+// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be, or regex. Previous starts from the last page of the file;
 // first prints "first OFFSET" (0-based) or "first none".
 #include <chrono>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "NullViewer.h"
 #include "PeakMemory.h"
 #include "PosixFileTable.h"
+#include "RegexScan.h"
 
 using namespace zpeek;
 
@@ -36,6 +37,10 @@ std::optional<FindRequest> request(const std::string& kind, const std::string& t
     FindRequest r;
     r.text = text;
     if (f.size() == 1 && f[0] == "hexw") return r;
+    if (f.size() == 1 && f[0] == "regex") {
+        r.kind = FindKind::Regex;
+        return r;
+    }
     if (f.size() >= 2 && f[0] == "text") {
         static const std::map<std::string, TextEncoding> encodings = {{"cp437", TextEncoding::Cp437},
                                                                       {"utf8", TextEncoding::Utf8},
@@ -61,6 +66,38 @@ std::optional<FindRequest> request(const std::string& kind, const std::string& t
         return r;
     }
     return std::nullopt;
+}
+
+// A regular expression's matches as re.finditer finds them: every one, the last before the end, or the
+// first; whole, with no pauses.
+int runRegex(const char* path, const std::shared_ptr<const RegexPattern>& regex, const std::string& what) {
+    PosixFileTable files;
+    files.open(1, path);
+    const std::int64_t length = files.length(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto forever = RegexScan::Clock::time_point::max();
+    RegexScan::Found found;
+    std::optional<RegexScan::Match> last;
+    if (what == "previous") {
+        std::int64_t reached = 0;
+        last = RegexScan::lastBefore(regex, files, 1, length, length, forever, reached);
+    } else {
+        found.first = what == "first";
+        RegexScan(regex, files, 1, 0).run(length, forever, found);
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (what == "first") {
+        if (!found.listed.empty())
+            std::printf("first %lld\n", static_cast<long long>(found.listed[0].offset));
+        else
+            std::printf("first none\n");
+        std::printf("seconds %.4f peak_kib %ld\n", s, bench::peakKib());
+    } else {
+        const long long result = what == "previous" ? (last ? last->offset : -1) : found.count;
+        std::printf("seconds %.4f result %lld listed %zu peak_kib %ld\n", s, result, found.listed.size(),
+                    bench::peakKib());
+    }
+    return 0;
 }
 
 // Find's patterns through the scanner alone: every match, the last before the end, or the first.
@@ -122,11 +159,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         const FindPattern p = makeFindPattern(*r);
-        if (!p.pattern) {
+        if (!p.usable()) {
             std::fprintf(stderr, "find_core: %s\n", p.error.c_str());
             return 2;
         }
         try {
+            if (p.regex) return runRegex(argv[1], p.regex, what);
             return runFind(argv[1], *p.pattern, what);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "find_core: %s\n", e.what());

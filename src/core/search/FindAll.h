@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FindPattern.h"
 #include "PageScanner.h"
 
 namespace zpeek {
@@ -23,6 +25,7 @@ public:
         std::int64_t count = 0;
         std::int64_t firstDigit = 0;  // of them, those that start at a byte (Ascii) or its first hex digit
         std::vector<PageScanner::Hit> hits;
+        std::vector<std::int64_t> lengths;  // each listed match's, for a regular expression's
         bool complete = false;  // the whole file was counted; false when stopped or on a read error
         std::optional<std::int64_t> readErrorAt;  // the 0-based offset a read failed at, which ended it
         std::int64_t stoppedAt = 0;  // where a stopped count stopped: every start before it was counted
@@ -36,13 +39,20 @@ public:
     // or stop() ends it early. A read that fails ends it with the program's message and the observer told
     // where. Nothing without a file, for an empty text, or when another file was opened meanwhile.
     std::optional<Result> run(SearchKind kind, std::size_t keep = 100000);
-    // The same for every match of pattern (Locate > Find's); nothing for an empty one.
-    std::optional<Result> run(const SearchPattern& pattern, std::size_t keep = 100000);
+    // The same for every match of pattern (Locate > Find's; a regular expression's as re.finditer finds
+    // them, not overlapping); nothing for one that cannot be used.
+    std::optional<Result> run(const FindPattern& pattern, std::size_t keep = 100000);
     void stop() { m_stop = true; }
     // Whether a count runs (this call comes from one of its pauses).
     bool running() const { return m_running > 0; }
 
 private:
+    // One round of a count to a deadline: moves at to where it got, and tells whether that is the end.
+    using Round = std::function<bool(std::int64_t& at)>;
+    // Runs rounds with pauses until the end, Stop or stop(), and says how the count ended in result;
+    // false when another file was opened meanwhile.
+    bool count(const Round& round, bool impossible, Result& result);
+
     zPeek& m_viewer;
     ViewSurface& m_surface;
     FileHandles& m_files;

@@ -33,7 +33,7 @@ int hexValue(char c) {
 }
 
 FindPattern failed(std::string why) {
-    return {std::nullopt, std::move(why)};
+    return {std::nullopt, nullptr, std::move(why)};
 }
 
 FindPattern hexPattern(const std::string& text) {
@@ -57,7 +57,7 @@ FindPattern hexPattern(const std::string& text) {
                 s.set(b);
         sets.push_back(s);
     }
-    return {SearchPattern::ofBytes(std::move(sets)), {}};
+    return {SearchPattern::ofBytes(std::move(sets)), nullptr, {}};
 }
 
 // The code points of UTF-8 text; nothing when it is not UTF-8.
@@ -108,7 +108,7 @@ FindPattern textPattern(const FindRequest& r) {
         }
     }
     if (sets.size() > kFindLongest) return failed("The pattern is longer than 4,096 bytes");
-    return {SearchPattern::ofBytes(std::move(sets)), {}};
+    return {SearchPattern::ofBytes(std::move(sets)), nullptr, {}};
 }
 
 struct TypeInfo {
@@ -207,7 +207,11 @@ FindPattern makeFindPattern(const FindRequest& request) {
             if (!n.error.empty()) return failed(n.error);
             Sets sets;
             for (const char c : n.bytes) sets.push_back(exactly(static_cast<unsigned char>(c)));
-            return {SearchPattern::ofBytes(std::move(sets)), {}};
+            return {SearchPattern::ofBytes(std::move(sets)), nullptr, {}};
+        }
+        case FindKind::Regex: {
+            RegexPattern::Compiled compiled = RegexPattern::compile(request.text);
+            return {std::nullopt, std::move(compiled.regex), std::move(compiled.error)};
         }
     }
     return failed("The pattern is empty");

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "RegexPattern.h"
 #include "SearchPattern.h"
 
 namespace zpeek {
 
 // What Locate > Find looks for, beside the Ascii and Hex searches: hex digits with wildcards, a text in
-// an encoding, or a number of a type.
-enum class FindKind { HexWildcards, Text, Number };
+// an encoding, a number of a type, or a regular expression.
+enum class FindKind { HexWildcards, Text, Number, Regex };
 enum class TextEncoding { Cp437, Utf8, Utf16Le, Utf16Be };
 enum class NumberType { I8, U8, I16, U16, I32, U32, I64, U64, F32, F64 };
 
@@ -17,7 +19,7 @@ struct FindRequest {
     FindKind kind = FindKind::HexWildcards;
     // Hex: digits, "??" (or "**") for any byte and "?" for any digit, spaces ignored. Text: its bytes in
     // the rows' character set for Cp437, else UTF-8. Number: decimal, 0x hex (either signed), or a
-    // decimal fraction for the float types.
+    // decimal fraction for the float types. Regex: RE2's syntax over bytes.
     std::string text;
     TextEncoding encoding = TextEncoding::Cp437;
     bool matchCase = true;  // off: A-Z and a-z match either case, in every encoding
@@ -28,12 +30,18 @@ struct FindRequest {
 // The most bytes a Find pattern may cover.
 constexpr std::size_t kFindLongest = 4096;
 
-// The pattern a request asks for, or the message that says what is wrong with it (an empty text, a
-// character that is not a hex digit, an odd number of digits, a text that is not UTF-8, a number that is
-// not one or does not fit its type, a pattern longer than kFindLongest bytes).
+// The pattern a request asks for (a regular expression, or bytes for the other kinds), or the message
+// that says what is wrong with it (an empty text, a character that is not a hex digit, an odd number of
+// digits, a text that is not UTF-8, a number that is not one or does not fit its type, a pattern longer
+// than kFindLongest bytes, an expression that is not one or can match no bytes at all).
 struct FindPattern {
     std::optional<SearchPattern> pattern;
+    std::shared_ptr<const RegexPattern> regex;
     std::string error;
+
+    bool usable() const { return pattern || regex; }
+    // The most bytes one match covers.
+    std::size_t maxSpan() const { return regex ? RegexPattern::kLongest : pattern ? pattern->maxSpan() : 0; }
 };
 FindPattern makeFindPattern(const FindRequest& request);
 

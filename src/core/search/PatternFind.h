@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
-#include "SearchPattern.h"
+#include "FindPattern.h"
 
 namespace zpeek {
 
@@ -24,12 +25,13 @@ public:
     PatternFind(zPeek& viewer, FileHandles& files, EventPump& pump);
 
     // Forward: the first match that starts at 0-based offset from or later; backward: the last one that
-    // starts before from. A match found is shown (its page, highlighted as a search's) and returned, and
-    // the observer hears Found; otherwise it hears EndOfFile (forward), NoneBefore (backward) or Stopped.
-    // Stop (the viewer's) or stop() ends it in a pause; a read that fails ends it with the program's
-    // message. Nothing without a file, for an empty pattern, or when another file was opened meanwhile
-    // (the observer hears nothing then).
-    std::optional<Match> find(const SearchPattern& pattern, std::int64_t from, bool forward);
+    // starts before from (for a regular expression, as matches go from a little before it). A match found
+    // is shown (its page, highlighted as a search's) and returned, and the observer hears Found;
+    // otherwise it hears EndOfFile (forward), NoneBefore (backward) or Stopped. Stop (the viewer's) or
+    // stop() ends it in a pause; a read that fails ends it with the program's message. Nothing without a
+    // file, for a pattern that cannot be used, or when another file was opened meanwhile (the observer
+    // hears nothing then).
+    std::optional<Match> find(const FindPattern& pattern, std::int64_t from, bool forward);
     void stop() { m_stop = true; }
     // Whether a find runs (this call comes from one of its pauses, or from the observer it tells).
     bool running() const { return m_running > 0; }
@@ -37,9 +39,10 @@ public:
     const std::optional<Match>& landed() const { return m_landed; }
 
 private:
-    std::optional<std::int64_t> first(const SearchPattern& pattern, std::int64_t from, std::int64_t& reached);
-    std::optional<std::int64_t> last(const SearchPattern& pattern, std::int64_t before,
-                                     std::int64_t& reached);
+    // One way of looking: the match found, or nothing with reached how far it got.
+    using Look = std::function<std::optional<Match>(std::int64_t from, std::int64_t& reached)>;
+    Look forwardLook(const FindPattern& pattern);
+    Look backwardLook(const FindPattern& pattern);
     // A pause between rounds; false when the find must end (stopped, or another file opened).
     bool pause(std::int64_t examined, std::int64_t length);
 

@@ -124,12 +124,12 @@ bool RegexScan::skipZeros(std::int64_t length, Found& found) {
 std::optional<RegexScan::Match> RegexScan::lastBefore(std::shared_ptr<const RegexPattern> regex,
                                                       FileHandles& files, int no, std::int64_t before,
                                                       std::int64_t length, Clock::time_point deadline,
-                                                      std::int64_t& reached) {
+                                                      std::int64_t& reached, std::int64_t stretch) {
     reached = std::min(before, length);
     // Stretches further and further back, each scanned whole from its start; longer ones after empty
     // ones, so that a long hole or a long stretch without a match is passed quickly.
-    for (std::int64_t stretch = std::int64_t{1} << 20; reached > 0;
-         stretch = std::min<std::int64_t>(stretch * 2, std::int64_t{64} << 20)) {
+    for (stretch = std::max<std::int64_t>(1, stretch); reached > 0;
+         stretch = std::max(stretch, std::min<std::int64_t>(stretch * 2, std::int64_t{64} << 20))) {
         const std::int64_t from = std::max<std::int64_t>(0, reached - stretch);
         RegexScan scan(regex, files, no, from);
         Found found;

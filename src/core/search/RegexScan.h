@@ -45,13 +45,14 @@ public:
     // Every match that starts before this offset has been found.
     std::int64_t reached() const { return m_pos; }
 
-    // The last match that starts before offset before, found by scanning on from a little before it and
-    // further back until one is found or the deadline comes: nothing then, with reached the offset from
-    // which on every start below before was tried. Matches that overlap earlier ones are judged from
-    // where that scan began.
+    // The last match that starts before offset before, found by scanning on from stretch bytes before it,
+    // then from further and further back, until one is found or the deadline comes: nothing then, with
+    // reached the offset from which on every start below before was tried. Matches that overlap earlier
+    // ones are judged from where that scan began.
     static std::optional<Match> lastBefore(std::shared_ptr<const RegexPattern> regex, FileHandles& files,
                                            int no, std::int64_t before, std::int64_t length,
-                                           Clock::time_point deadline, std::int64_t& reached);
+                                           Clock::time_point deadline, std::int64_t& reached,
+                                           std::int64_t stretch = 1 << 20);
 
 private:
     // Scans [m_pos, end of the piece); false when found asks for no more.

@@ -11,10 +11,13 @@
 namespace zpeek::test {
 namespace {
 
-SearchPattern hexPattern(const std::string& text) {
+FindPattern patternOf(const std::string& text, FindKind kind = FindKind::HexWildcards) {
     FindRequest request;
     request.text = text;
-    return *makeFindPattern(request).pattern;
+    request.kind = kind;
+    FindPattern pattern = makeFindPattern(request);
+    EXPECT_TRUE(pattern.usable()) << text << ": " << pattern.error;
+    return pattern;
 }
 
 // Random bytes with "MZ??PE" planted at the given offsets, and a hole of zeros in the middle.
@@ -30,7 +33,8 @@ std::string plantedFile(const std::vector<std::size_t>& at) {
 TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
     const std::vector<std::size_t> planted{0, 4095, 99998, 150000, 299994};
     const std::string file = plantedFile(planted);
-    const SearchPattern pattern = hexPattern("4D 5A ?? ?? 50 45");
+    // The same matches as bytes with wildcards and as a regular expression.
+    const FindPattern patterns[] = {patternOf("4D 5A ?? ?? 50 45"), patternOf("MZ..PE", FindKind::Regex)};
     // Every match of the pattern, worked out from the bytes alone.
     std::vector<std::int64_t> starts;
     for (std::size_t a = 0; a + 6 <= file.size(); ++a)
@@ -43,7 +47,8 @@ TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
     } cases[] = {{0, true},       {1, true},       {4095, true},    {4096, true},    {150001, true},
                  {299994, true},  {299995, true},  {0, false},      {1, false},      {4096, false},
                  {150000, false}, {300000, false}, {299994, false}, {5000000, false}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    for (const FindPattern& pattern : patterns) {
         Viewer v;
         v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, 1024});
         v.z.setSearchObserver(&v.observer);
@@ -53,7 +58,8 @@ TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
         for (const std::int64_t s : starts)
             if (c.forward ? s >= c.from && !want : s < c.from) want = s;
         const auto got = find.find(pattern, c.from, c.forward);
-        const std::string where = "from " + std::to_string(c.from) + (c.forward ? " on" : " back");
+        const std::string where =
+            "from " + std::to_string(c.from) + (c.forward ? " on" : " back") + (pattern.regex ? " (regex)" : "");
         ASSERT_EQ(got.has_value(), want.has_value()) << where;
         ASSERT_EQ(v.observer.ended.size(), 1u) << where;
         if (want) {
@@ -75,7 +81,7 @@ TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
 
 TEST(PatternFind, StoppedOrOvertakenInAPause) {
     const std::string file = plantedFile({299994});
-    const SearchPattern pattern = hexPattern("4D5A????5045");
+    const FindPattern patterns[] = {patternOf("4D5A????5045"), patternOf("MZ..PE", FindKind::Regex)};
     const struct {
         const char* name;
         std::function<void(Viewer&, PatternFind&)> inPause;
@@ -85,7 +91,8 @@ TEST(PatternFind, StoppedOrOvertakenInAPause) {
         {"Esc", [](Viewer&, PatternFind& f) { f.stop(); }, true},
         {"another file", [](Viewer& v, PatternFind&) { v.open("other", "/other"); }, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    for (const FindPattern& pattern : patterns) {
         for (const bool forward : {true, false}) {
             Viewer v;
             v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1, 1024});
@@ -111,7 +118,7 @@ TEST(PatternFind, AReadErrorEndsItWithTheProgramsMessage) {
     v.open(plantedFile({299994}));
     v.files.failReadsAfter = 0;
     PatternFind find(v.z, v.files, v.pump);
-    EXPECT_FALSE(find.find(hexPattern("4D5A????5045"), 0, true));
+    EXPECT_FALSE(find.find(patternOf("4D5A????5045"), 0, true));
     ASSERT_EQ(v.messages.shown.size(), 1u);
 }
 

@@ -186,6 +186,34 @@ TEST_F(Find, FindAllCountsAFindsMatchesAndListsTheirBytes) {
     EXPECT_EQ(panel->listed(), 1500 - 2);  // "abc" at each 20 bytes, less those the markers cut
 }
 
+// A regular expression: refused with the engine's word for what is wrong; its matches differ in length,
+// and each is landed on, tinted, listed and picked whole.
+TEST_F(Find, ARegularExpressionsMatchesAreTakenWhole) {
+    std::string bytes = counting(20000);
+    bytes.replace(1000, 6, "ZpEeK1");
+    bytes.replace(1100, 8, "ZpEeK123");
+    bytes.replace(9000, 10, "ZpEeK12345");
+    open(bytes);
+    find({{3, "ZpEeK([0-9]+"}, {3, "ZpEeK[0-9]+"}});
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].contains("missing )")) << errors[0].toStdString();
+    EXPECT_EQ(selected(), Span(1000, 6));
+    EXPECT_EQ(tints()[1], (std::vector<std::pair<int, int>>{{0, 8}}));
+    press("F3");
+    EXPECT_EQ(selected(), Span(1100, 8));
+    press("F3");
+    EXPECT_EQ(selected(), Span(9000, 10));
+    press("Shift+F3");
+    EXPECT_EQ(selected(), Span(1100, 8));
+    action("mnuFindAll")->trigger();
+    auto* panel = app->window().panel<FindAllPanel>();
+    ASSERT_EQ(panel->listed(), 3);
+    const QString last = panel->findChild<QAbstractItemView*>("FindAllList")->model()->index(2, 0).data().toString();
+    EXPECT_TRUE(last.contains("5A 70 45 65 4B 31 32 33 34 35")) << last.toStdString();
+    panel->onPick({9000, 0});
+    EXPECT_EQ(selected(), Span(9000, 10));
+}
+
 // Each kind's last patterns are offered again, the latest first, after a restart too.
 TEST_F(Find, EachKindsPatternsAreOfferedAgain) {
     open(counting(1000));

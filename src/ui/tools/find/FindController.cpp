@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "PosixFileTable.h"
+#include "RegexScan.h"
 #include "StatusLine.h"
 #include "ToolContext.h"
 #include "frmEditor.h"
@@ -21,6 +22,8 @@ std::string kindName(FindKind kind) {
             return "Text";
         case FindKind::Number:
             return "Number";
+        case FindKind::Regex:
+            return "Regex";
     }
     return {};
 }
@@ -49,8 +52,9 @@ void FindController::find() {
     m_last.text = choice->typed;
     if (!m_history.remember(kindName(m_last.kind), choice->typed))
         m_tools.status.say("The patterns were not kept: another Zpeek holds the settings");
-    m_pattern = makeFindPattern(choice->request).pattern;
-    if (!m_pattern) return;
+    FindPattern pattern = makeFindPattern(choice->request);
+    if (!pattern.usable()) return;
+    m_pattern = std::move(pattern);
     m_label = "Find: " + choice->typed;
     if (choice->action == FindChoice::Action::All) {
         tint();
@@ -99,22 +103,45 @@ void FindController::tint() {
         m_tools.window.markMatches({});
         return;
     }
+    std::vector<bool> matched(kPageSize);
+    const auto mark = [&](std::int64_t offset, std::int64_t length) {
+        // The match landed on is the selected range, marked as such.
+        if (m_current && m_current->offset == offset) return;
+        for (std::int64_t i = std::max(offset, *first); i < std::min(offset + length, *first + kPageSize); ++i)
+            matched[static_cast<std::size_t>(i - *first)] = true;
+    };
     // Matches that start before the page or end after it are tinted where they cover it.
     const auto reach = static_cast<std::int64_t>(m_pattern->maxSpan()) - 1;
     const std::int64_t from = std::max<std::int64_t>(0, *first - reach);
-    const std::vector<std::uint8_t> bytes =
-        m_tools.viewer.bytesAt(from, static_cast<std::size_t>(*first - from + kPageSize + reach));
-    std::vector<bool> matched(kPageSize);
-    m_pattern->forEach(bytes.data(), bytes.size(), 0, [&](const SearchPattern::Match& m) {
-        const std::int64_t start = from + static_cast<std::int64_t>(m.byte) - *first;
-        // The match landed on is the selected range, marked as such.
-        if (m_current && m_current->offset == *first + start) return true;
-        for (std::int64_t i = std::max<std::int64_t>(0, start);
-             i < std::min<std::int64_t>(kPageSize, start + static_cast<std::int64_t>(m.span)); ++i)
-            matched[static_cast<std::size_t>(i)] = true;
-        return true;
-    });
+    if (m_pattern->regex) {
+        tintRegex(from, *first + kPageSize, mark);
+    } else {
+        const std::vector<std::uint8_t> bytes =
+            m_tools.viewer.bytesAt(from, static_cast<std::size_t>(*first - from + kPageSize + reach));
+        m_pattern->pattern->forEach(bytes.data(), bytes.size(), 0, [&](const SearchPattern::Match& m) {
+            mark(from + static_cast<std::int64_t>(m.byte), static_cast<std::int64_t>(m.span));
+            return true;
+        });
+    }
     m_tools.window.markMatches(matched);
+}
+
+void FindController::tintRegex(std::int64_t from, std::int64_t to,
+                               const std::function<void(std::int64_t, std::int64_t)>& mark) {
+    try {
+        const std::int64_t length = m_tools.viewer.fileLength();
+        // The matches as they go from a longest match before the page, with room after it for the last
+        // one to end: what lies further does not change them.
+        const auto longest = static_cast<std::int64_t>(RegexPattern::kLongest);
+        RegexScan scan(m_pattern->regex, m_tools.files, m_tools.viewer.state().FileNo, from,
+                       static_cast<std::size_t>(to - from));
+        RegexScan::Found found;
+        found.stop = to;
+        scan.run(std::min(length, to + 2 * longest + 2), RegexScan::Clock::time_point::max(), found);
+        for (const RegexScan::Match& m : found.listed) mark(m.offset, m.length);
+    } catch (const std::exception&) {
+        // A page that cannot be read again is left untinted.
+    }
 }
 
 }  // namespace zpeek

@@ -50,12 +50,14 @@ private:
     // The other searches take over F3 and Shift+F3, and their pages lose the tint.
     void forget();
     void tint();
+    // Calls mark with each match of the regular expression that starts in [from, to).
+    void tintRegex(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& mark);
 
     const ToolContext& m_tools;
     PatternFind m_find;
     FindHistory m_history;
     FindRequest m_last;  // as the dialog showed it last, its text as typed
-    std::optional<SearchPattern> m_pattern;
+    std::optional<FindPattern> m_pattern;
     std::optional<PatternFind::Match> m_current;  // the match a Find landed on last
     std::string m_label;                          // what the count names the pattern by
 };

@@ -17,6 +17,7 @@ const char* const kHints[] = {
     "Hex digits, spaces ignored; ?? stands for any byte, ? for any digit.",
     "Letters match either case unless Match case is on.",
     "Decimal, 0x hex, or a fraction for the float types.",
+    "RE2's syntax over bytes: . is any byte, \\xNN a byte; matches as long as 64 KiB.",
 };
 
 const char* const kTypes[] = {"8-bit signed",  "8-bit unsigned",  "16-bit signed", "16-bit unsigned",
@@ -37,7 +38,7 @@ FindDialog::FindDialog(QWidget* parent, const FindRequest& last, History history
     setWindowTitle("Find");
     setObjectName("FindDialog");
     auto* form = new QFormLayout(this);
-    m_kind = choices(this, "FindKind", {"Hex with wildcards", "Text", "Number"});
+    m_kind = choices(this, "FindKind", {"Hex with wildcards", "Text", "Number", "Regular expression"});
     form->addRow("&Kind:", m_kind);
     m_pattern = new QComboBox(this);
     m_pattern->setObjectName("FindPattern");

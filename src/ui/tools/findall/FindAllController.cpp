@@ -16,10 +16,6 @@
 namespace zpeek {
 namespace {
 
-std::int64_t spanOf(const SearchPattern& pattern, const PageScanner::Hit& hit) {
-    return static_cast<std::int64_t>(std::max<std::size_t>(1, pattern.spanFrom(hit.digit)));
-}
-
 // A match's bytes as the list shows them: their hex digits, then their characters.
 QString matchBytes(const std::vector<std::uint8_t>& bytes) {
     QString hex;
@@ -67,7 +63,19 @@ void FindAllController::menuFindAll() {
 
 FindAllController::Counted FindAllController::locateText() const {
     const std::string text = m_tools.window.text(Element::Locate);
-    return {SearchPattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text), text};
+    return {{SearchPattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text), nullptr, {}}, text};
+}
+
+std::int64_t FindAllController::spanOf(const FindPattern& pattern, const PageScanner::Hit& hit) const {
+    if (!pattern.pattern) {
+        // A regular expression's matches differ in length: each listed one's was kept.
+        const auto& hits = m_panel->hits();
+        const auto at = std::lower_bound(hits.begin(), hits.end(), hit.offset,
+                                         [](const PageScanner::Hit& h, std::int64_t o) { return h.offset < o; });
+        const auto i = static_cast<std::size_t>(at - hits.begin());
+        return i < m_lengths.size() && at != hits.end() && at->offset == hit.offset ? m_lengths[i] : 1;
+    }
+    return static_cast<std::int64_t>(std::max<std::size_t>(1, pattern.pattern->spanFrom(hit.digit)));
 }
 
 FindAllController::Counted FindAllController::listed() const {
@@ -92,6 +100,7 @@ void FindAllController::count(const Counted& counted, bool hex, bool showBytes) 
         panel->clear();
         m_result.forget();
         m_counted.reset();
+        m_lengths.clear();
         return;
     }
     FindAllSummary found;
@@ -106,9 +115,12 @@ void FindAllController::count(const Counted& counted, bool hex, bool showBytes) 
     const QString text = QString::fromStdString(findAllStatus(found, m_tools.separator()));
     panel->showCount(text);
     m_tools.status.say(text);
-    const std::size_t span = std::min<std::size_t>(16, std::max<std::size_t>(1, counted.pattern.maxSpan()));
-    panel->showMatches(std::move(result->hits), [this, showBytes, span](std::int64_t offset) {
-        if (showBytes) return matchBytes(m_tools.viewer.bytesAt(offset, span));
+    m_lengths = std::move(result->lengths);
+    panel->showMatches(std::move(result->hits), [this, showBytes](std::int64_t offset) {
+        if (showBytes) {
+            const std::int64_t span = spanOf(m_counted->pattern, {offset, 0});
+            return matchBytes(m_tools.viewer.bytesAt(offset, static_cast<std::size_t>(std::min<std::int64_t>(16, span))));
+        }
         const std::vector<std::uint8_t> bytes = m_tools.viewer.bytesAt(offset, 16);
         std::string shown;
         for (const std::uint8_t b : bytes) shown += asciiChar(b);

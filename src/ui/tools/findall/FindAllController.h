@@ -8,7 +8,7 @@
 
 #include "ByteRange.h"
 #include "FindAll.h"
-#include "SearchPattern.h"
+#include "FindPattern.h"
 #include "ViewedFile.h"
 
 namespace zpeek {
@@ -31,7 +31,7 @@ public:
 
     // A pattern Find All counts instead of the Locate text (Locate > Find's), and how it is named.
     struct Counted {
-        SearchPattern pattern;
+        FindPattern pattern;
         std::string text;
     };
     // Counts and lists the matches of a Find's pattern, each listed with its bytes.
@@ -54,12 +54,15 @@ private:
     Counted locateText() const;
     // What the list holds the matches of: the Locate text before any count.
     Counted listed() const;
+    // The bytes the listed match at hit covers.
+    std::int64_t spanOf(const FindPattern& pattern, const PageScanner::Hit& hit) const;
 
     const ToolContext& m_tools;
     FindAllPanel* m_panel;
     FindAll m_count;
     ResultOwner m_result;
     std::optional<Counted> m_counted;  // what the list holds the matches of
+    std::vector<std::int64_t> m_lengths;  // each listed match's length, for a regular expression's
 };
 
 }  // namespace zpeek
