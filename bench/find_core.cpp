@@ -3,8 +3,8 @@
 // listed and the process's peak memory.
 // Usage: find_core FILE PATTERN all|previous|first [KIND]; KIND is ascii (the default) or hex, the
 // searches of the Locate box, or one of Find's: hexw, text:cp437|utf8|utf16le|utf16be[:nocase],
-// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be, or regex. Previous starts from the last page of the file;
-// first prints "first OFFSET" (0-based) or "first none".
+// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be, or regex. Previous starts from the last page of the
+// file; first prints "first OFFSET" (0-based) or "first none".
 #include <chrono>
 #include <cstdio>
 #include <exception>

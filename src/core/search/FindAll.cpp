@@ -44,7 +44,8 @@ std::optional<FindAll::Result> FindAll::run(const FindPattern& pattern, std::siz
     const bool kept = count(
         [&](std::int64_t& at) {
             const std::int64_t length = m_viewer.fileLength();
-            const std::int64_t reached = scanner->countMatches(m_files, no, *pattern.pattern, at, length, deadline(), all);
+            const std::int64_t reached =
+                scanner->countMatches(m_files, no, *pattern.pattern, at, length, deadline(), all);
             // The end, or a file shorter than it says (a pseudo-file): every call scans at least one
             // piece, so one that got no further has met the end of what can be read.
             const bool over = reached >= length || reached <= at;

@@ -57,7 +57,8 @@ PatternFind::Look PatternFind::forwardLook(const FindPattern& pattern) {
     const auto deadline = [this] { return PageScanner::Clock::now() + m_viewer.pacing().interval; };
     if (pattern.regex)
         return [this, &pattern, deadline](std::int64_t from, std::int64_t& reached) -> std::optional<Match> {
-            RegexScan scan(pattern.regex, m_files, m_viewer.state().FileNo, from, m_viewer.pacing().scanBlock);
+            RegexScan scan(pattern.regex, m_files, m_viewer.state().FileNo, from,
+                           m_viewer.pacing().scanBlock);
             RegexScan::Found found;
             found.first = true;
             while (!scan.run(m_viewer.fileLength(), deadline(), found)) {
@@ -75,8 +76,8 @@ PatternFind::Look PatternFind::forwardLook(const FindPattern& pattern) {
         for (std::int64_t at = from;;) {
             const std::int64_t length = m_viewer.fileLength();
             if (at >= length) return std::nullopt;
-            const std::int64_t to =
-                scanner->countMatches(m_files, m_viewer.state().FileNo, *pattern.pattern, at, length, deadline(), one);
+            const std::int64_t to = scanner->countMatches(m_files, m_viewer.state().FileNo, *pattern.pattern,
+                                                          at, length, deadline(), one);
             if (!one.hits.empty()) return Match{one.hits.front().offset, span};
             // Every call scans at least one piece: one that got no further met the end of what can be read.
             if (to >= length || to <= at) return std::nullopt;
@@ -95,13 +96,14 @@ PatternFind::Look PatternFind::backwardLook(const FindPattern& pattern) {
             const int no = m_viewer.state().FileNo;
             std::optional<Match> found;
             if (pattern.regex) {
-                if (const auto m =
-                        RegexScan::lastBefore(pattern.regex, m_files, no, before, m_viewer.fileLength(), deadline(),
-                                              reached, static_cast<std::int64_t>(m_viewer.pacing().scanBlock)))
+                if (const auto m = RegexScan::lastBefore(
+                        pattern.regex, m_files, no, before, m_viewer.fileLength(), deadline(), reached,
+                        static_cast<std::int64_t>(m_viewer.pacing().scanBlock)))
                     found = Match{m->offset, m->length};
             } else if (const auto at = scanner->lastMatch(m_files, no, *pattern.pattern, before,
                                                           m_viewer.fileLength(), deadline(), reached)) {
-                found = Match{*at, static_cast<std::int64_t>(std::max<std::size_t>(1, pattern.pattern->spanFrom(0)))};
+                found = Match{
+                    *at, static_cast<std::int64_t>(std::max<std::size_t>(1, pattern.pattern->spanFrom(0)))};
             }
             if (found || reached <= 0) return found;
             before = reached;

@@ -66,8 +66,9 @@ bool RegexScan::scanPiece(std::int64_t length, Found& found) {
             // Matches that start before end - kLongest have ended before end, and were found then.
             const std::int64_t from = std::max(m_pos, end - kLongest);
             const std::int64_t to = std::min(limit, from + 2 * kLongest);
-            const auto span = m_regex->firstMatch(m_buffer.data(), got, static_cast<std::size_t>(from - bufStart),
-                                                  static_cast<std::size_t>(to - bufStart));
+            const auto span =
+                m_regex->firstMatch(m_buffer.data(), got, static_cast<std::size_t>(from - bufStart),
+                                    static_cast<std::size_t>(to - bufStart));
             if (!span) {
                 m_pos = to == bufEnd ? bufEnd : std::max(m_pos, to - kLongest + 1);
                 return true;
@@ -93,7 +94,8 @@ bool RegexScan::skipZeros(std::int64_t length, Found& found) {
     // How the matches go from a place amid zeros: the gap before the first and its length.
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(2 * kLongest + 2));
     const auto span = m_regex->firstMatch(zeros.data(), zeros.size(), 1, zeros.size() - 1);
-    // The last place q from which the next match is worked out from zeros alone: q + 2 * kLongest + 1 <= zerosEnd.
+    // The last place q from which the next match is worked out from zeros alone: q + 2 * kLongest + 1 <=
+    // zerosEnd.
     const std::int64_t lastFrom = zerosEnd - 2 * kLongest - 1;
     if (!span || span->end == span->start) {
         m_pos = std::max(m_pos, lastFrom);

@@ -48,35 +48,35 @@ TEST(PatternFind, LandsOnTheNearestMatchEitherWayAsASearchDoes) {
                  {299994, true},  {299995, true},  {0, false},      {1, false},      {4096, false},
                  {150000, false}, {300000, false}, {299994, false}, {5000000, false}};
     for (const auto& c : cases)
-    for (const FindPattern& pattern : patterns) {
-        Viewer v;
-        v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, 1024});
-        v.z.setSearchObserver(&v.observer);
-        v.open(file);
-        PatternFind find(v.z, v.files, v.pump);
-        std::optional<std::int64_t> want;
-        for (const std::int64_t s : starts)
-            if (c.forward ? s >= c.from && !want : s < c.from) want = s;
-        const auto got = find.find(pattern, c.from, c.forward);
-        const std::string where =
-            "from " + std::to_string(c.from) + (c.forward ? " on" : " back") + (pattern.regex ? " (regex)" : "");
-        ASSERT_EQ(got.has_value(), want.has_value()) << where;
-        ASSERT_EQ(v.observer.ended.size(), 1u) << where;
-        if (want) {
-            EXPECT_EQ(got->offset, *want) << where;
-            EXPECT_EQ(got->length, 6) << where;
-            EXPECT_EQ(find.landed()->offset, *want) << where;
-            // Shown as a search's landing: the page starts at the match, its first group highlighted.
-            EXPECT_EQ(v.z.offsetOf(0), *want) << where;
-            EXPECT_EQ(v.observer.ended[0].first, SearchObserver::End::Found) << where;
-            EXPECT_EQ(v.observer.ended[0].second, *want) << where;
-        } else {
-            EXPECT_FALSE(find.landed()) << where;
-            EXPECT_EQ(v.observer.ended[0].first,
-                      c.forward ? SearchObserver::End::EndOfFile : SearchObserver::End::NoneBefore)
-                << where;
+        for (const FindPattern& pattern : patterns) {
+            Viewer v;
+            v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 2, 1024});
+            v.z.setSearchObserver(&v.observer);
+            v.open(file);
+            PatternFind find(v.z, v.files, v.pump);
+            std::optional<std::int64_t> want;
+            for (const std::int64_t s : starts)
+                if (c.forward ? s >= c.from && !want : s < c.from) want = s;
+            const auto got = find.find(pattern, c.from, c.forward);
+            const std::string where = "from " + std::to_string(c.from) + (c.forward ? " on" : " back") +
+                                      (pattern.regex ? " (regex)" : "");
+            ASSERT_EQ(got.has_value(), want.has_value()) << where;
+            ASSERT_EQ(v.observer.ended.size(), 1u) << where;
+            if (want) {
+                EXPECT_EQ(got->offset, *want) << where;
+                EXPECT_EQ(got->length, 6) << where;
+                EXPECT_EQ(find.landed()->offset, *want) << where;
+                // Shown as a search's landing: the page starts at the match, its first group highlighted.
+                EXPECT_EQ(v.z.offsetOf(0), *want) << where;
+                EXPECT_EQ(v.observer.ended[0].first, SearchObserver::End::Found) << where;
+                EXPECT_EQ(v.observer.ended[0].second, *want) << where;
+            } else {
+                EXPECT_FALSE(find.landed()) << where;
+                EXPECT_EQ(v.observer.ended[0].first,
+                          c.forward ? SearchObserver::End::EndOfFile : SearchObserver::End::NoneBefore)
+                    << where;
+            }
         }
-    }
 }
 
 TEST(PatternFind, StoppedOrOvertakenInAPause) {
@@ -92,25 +92,25 @@ TEST(PatternFind, StoppedOrOvertakenInAPause) {
         {"another file", [](Viewer& v, PatternFind&) { v.open("other", "/other"); }, false},
     };
     for (const auto& c : cases)
-    for (const FindPattern& pattern : patterns) {
-        for (const bool forward : {true, false}) {
-            Viewer v;
-            v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1, 1024});
-            v.z.setSearchObserver(&v.observer);
-            v.open(file);
-            PatternFind find(v.z, v.files, v.pump);
-            v.pump.at[v.pump.pauses + 2] = [&] { c.inPause(v, find); };
-            EXPECT_FALSE(find.find(pattern, forward ? 0 : 299990, forward)) << c.name;
-            EXPECT_FALSE(find.running());
-            if (c.heard) {
-                ASSERT_EQ(v.observer.ended.size(), 1u) << c.name;
-                EXPECT_EQ(v.observer.ended[0].first, SearchObserver::End::Stopped) << c.name;
-            } else {
-                EXPECT_TRUE(v.observer.ended.empty()) << c.name;
-                EXPECT_EQ(v.z.path(), "/other");
+        for (const FindPattern& pattern : patterns) {
+            for (const bool forward : {true, false}) {
+                Viewer v;
+                v.z.setPacing(SearchPacing{false, std::chrono::milliseconds(0), 4096, 1, 1024});
+                v.z.setSearchObserver(&v.observer);
+                v.open(file);
+                PatternFind find(v.z, v.files, v.pump);
+                v.pump.at[v.pump.pauses + 2] = [&] { c.inPause(v, find); };
+                EXPECT_FALSE(find.find(pattern, forward ? 0 : 299990, forward)) << c.name;
+                EXPECT_FALSE(find.running());
+                if (c.heard) {
+                    ASSERT_EQ(v.observer.ended.size(), 1u) << c.name;
+                    EXPECT_EQ(v.observer.ended[0].first, SearchObserver::End::Stopped) << c.name;
+                } else {
+                    EXPECT_TRUE(v.observer.ended.empty()) << c.name;
+                    EXPECT_EQ(v.z.path(), "/other");
+                }
             }
         }
-    }
 }
 
 TEST(PatternFind, AReadErrorEndsItWithTheProgramsMessage) {

@@ -75,9 +75,9 @@ TEST(RegexScan, FindsWhatFinditerFindsAcrossThePieces) {
         const char* ecma;  // the same pattern for the reference
     } patterns[] = {
         {"ab+", "ab+"},
-        {"a|ab", "a|ab"},           // the first alternative wins where both match
+        {"a|ab", "a|ab"},            // the first alternative wins where both match
         {"(?:a|b)*c", "(?:a|b)*c"},  // greedy runs ending in c
-        {"b{2,5}?a", "b{2,5}?a"},   // lazy
+        {"b{2,5}?a", "b{2,5}?a"},    // lazy
         {"\\bab", "\\bab"},
         {"^b", "^b"},
         {"b$", "b$"},
@@ -119,8 +119,8 @@ TEST(RegexScan, EveryByteValueAndTheFilesEdges) {
 // Zeros long enough to be holes: a pattern that matches zeros counts its matches there without reading
 // them one by one, the same count as plain bytes give; and the matches on either edge of a hole.
 TEST(RegexScan, InAndAcrossHoles) {
-    const std::string bytes = "\x01\x02" + std::string(3000000, '\0') + std::string("\x05\x00\x00\x00\x07", 5) +
-                              std::string(1500001, '\0') + "\x09";
+    const std::string bytes = "\x01\x02" + std::string(3000000, '\0') +
+                              std::string("\x05\x00\x00\x00\x07", 5) + std::string(1500001, '\0') + "\x09";
     const struct {
         const char* pattern;
         std::string literal;  // what it matches, found left to right without overlaps
@@ -131,14 +131,16 @@ TEST(RegexScan, InAndAcrossHoles) {
                  {"\\x00{5}\\x05", std::string(5, '\0') + "\x05"}};
     for (const auto& c : cases) {
         std::vector<Match> want;
-        for (auto at = bytes.find(c.literal); at != std::string::npos; at = bytes.find(c.literal, at + c.literal.size()))
+        for (auto at = bytes.find(c.literal); at != std::string::npos;
+             at = bytes.find(c.literal, at + c.literal.size()))
             want.push_back({static_cast<std::int64_t>(at), static_cast<std::int64_t>(c.literal.size())});
         ASSERT_FALSE(want.empty()) << c.pattern;
         for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
             FileOf files(bytes, holes);
             const auto found = scanAll(files, compiled(c.pattern), 0, 1 << 20, 1000);
             EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << c.pattern << " holes " << holes;
-            const std::vector<Match> firstOnes(want.begin(), want.begin() + std::min<std::size_t>(1000, want.size()));
+            const std::vector<Match> firstOnes(want.begin(),
+                                               want.begin() + std::min<std::size_t>(1000, want.size()));
             EXPECT_EQ(found.listed, firstOnes) << c.pattern << " holes " << holes;
             ASSERT_TRUE(found.last) << c.pattern << " holes " << holes << " count " << found.count;
             EXPECT_EQ(*found.last, want.back()) << c.pattern << " holes " << holes;
@@ -155,15 +157,21 @@ TEST(RegexScan, FirstFromAPlaceAndLastBeforeOne) {
     const struct {
         std::int64_t from;
         std::optional<std::int64_t> next, before;
-    } cases[] = {{0, 0, std::nullopt}, {1, 70000, 0}, {70000, 70000, 0}, {70001, 2500000, 70000},
-                 {4999990, 4999990, 2500000}, {4999991, std::nullopt, 4999990}, {5000000, std::nullopt, 4999990}};
+    } cases[] = {{0, 0, std::nullopt},
+                 {1, 70000, 0},
+                 {70000, 70000, 0},
+                 {70001, 2500000, 70000},
+                 {4999990, 4999990, 2500000},
+                 {4999991, std::nullopt, 4999990},
+                 {5000000, std::nullopt, 4999990}};
     for (const auto& c : cases) {
         RegexScan scan(regex, files, 1, c.from);
         RegexScan::Found found;
         found.first = true;
         while (!scan.run(files.length(1), RegexScan::Clock::now(), found)) {
         }
-        EXPECT_EQ(found.listed.empty() ? std::nullopt : std::optional(found.listed[0].offset), c.next) << c.from;
+        EXPECT_EQ(found.listed.empty() ? std::nullopt : std::optional(found.listed[0].offset), c.next)
+            << c.from;
         if (c.next) {
             EXPECT_EQ(found.listed[0].length, 10);
         }
@@ -187,7 +195,8 @@ TEST(RegexScan, PatternsThatCannotBeUsedSayWhy) {
     for (const auto& c : cases) {
         const auto compiledPattern = RegexPattern::compile(c.pattern);
         EXPECT_FALSE(compiledPattern.regex) << c.pattern;
-        EXPECT_NE(compiledPattern.error.find(c.says), std::string::npos) << c.pattern << ": " << compiledPattern.error;
+        EXPECT_NE(compiledPattern.error.find(c.says), std::string::npos)
+            << c.pattern << ": " << compiledPattern.error;
     }
 }
 

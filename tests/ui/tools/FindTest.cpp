@@ -208,7 +208,8 @@ TEST_F(Find, ARegularExpressionsMatchesAreTakenWhole) {
     action("mnuFindAll")->trigger();
     auto* panel = app->window().panel<FindAllPanel>();
     ASSERT_EQ(panel->listed(), 3);
-    const QString last = panel->findChild<QAbstractItemView*>("FindAllList")->model()->index(2, 0).data().toString();
+    const QString last =
+        panel->findChild<QAbstractItemView*>("FindAllList")->model()->index(2, 0).data().toString();
     EXPECT_TRUE(last.contains("5A 70 45 65 4B 31 32 33 34 35")) << last.toStdString();
     panel->onPick({9000, 0});
     EXPECT_EQ(selected(), Span(9000, 10));

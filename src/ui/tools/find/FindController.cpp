@@ -107,7 +107,8 @@ void FindController::tint() {
     const auto mark = [&](std::int64_t offset, std::int64_t length) {
         // The match landed on is the selected range, marked as such.
         if (m_current && m_current->offset == offset) return;
-        for (std::int64_t i = std::max(offset, *first); i < std::min(offset + length, *first + kPageSize); ++i)
+        for (std::int64_t i = std::max(offset, *first); i < std::min(offset + length, *first + kPageSize);
+             ++i)
             matched[static_cast<std::size_t>(i - *first)] = true;
     };
     // Matches that start before the page or end after it are tinted where they cover it.

@@ -51,7 +51,8 @@ private:
     void forget();
     void tint();
     // Calls mark with each match of the regular expression that starts in [from, to).
-    void tintRegex(std::int64_t from, std::int64_t to, const std::function<void(std::int64_t, std::int64_t)>& mark);
+    void tintRegex(std::int64_t from, std::int64_t to,
+                   const std::function<void(std::int64_t, std::int64_t)>& mark);
 
     const ToolContext& m_tools;
     PatternFind m_find;

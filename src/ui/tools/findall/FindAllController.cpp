@@ -70,8 +70,9 @@ std::int64_t FindAllController::spanOf(const FindPattern& pattern, const PageSca
     if (!pattern.pattern) {
         // A regular expression's matches differ in length: each listed one's was kept.
         const auto& hits = m_panel->hits();
-        const auto at = std::lower_bound(hits.begin(), hits.end(), hit.offset,
-                                         [](const PageScanner::Hit& h, std::int64_t o) { return h.offset < o; });
+        const auto at =
+            std::lower_bound(hits.begin(), hits.end(), hit.offset,
+                             [](const PageScanner::Hit& h, std::int64_t o) { return h.offset < o; });
         const auto i = static_cast<std::size_t>(at - hits.begin());
         return i < m_lengths.size() && at != hits.end() && at->offset == hit.offset ? m_lengths[i] : 1;
     }
@@ -119,7 +120,8 @@ void FindAllController::count(const Counted& counted, bool hex, bool showBytes) 
     panel->showMatches(std::move(result->hits), [this, showBytes](std::int64_t offset) {
         if (showBytes) {
             const std::int64_t span = spanOf(m_counted->pattern, {offset, 0});
-            return matchBytes(m_tools.viewer.bytesAt(offset, static_cast<std::size_t>(std::min<std::int64_t>(16, span))));
+            return matchBytes(
+                m_tools.viewer.bytesAt(offset, static_cast<std::size_t>(std::min<std::int64_t>(16, span))));
         }
         const std::vector<std::uint8_t> bytes = m_tools.viewer.bytesAt(offset, 16);
         std::string shown;

@@ -61,7 +61,7 @@ private:
     FindAllPanel* m_panel;
     FindAll m_count;
     ResultOwner m_result;
-    std::optional<Counted> m_counted;  // what the list holds the matches of
+    std::optional<Counted> m_counted;     // what the list holds the matches of
     std::vector<std::int64_t> m_lengths;  // each listed match's length, for a regular expression's
 };
 
