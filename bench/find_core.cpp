@@ -7,6 +7,7 @@
 // file; first prints "first OFFSET" (0-based) or "first none".
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <sstream>
@@ -83,7 +84,10 @@ int runRegex(const char* path, const std::shared_ptr<const RegexPattern>& regex,
         last = RegexScan::lastBefore(regex, files, 1, length, length, forever, reached);
     } else {
         found.first = what == "first";
-        RegexScan(regex, files, 1, 0).run(length, forever, found);
+        const char* piece = std::getenv("ZPEEK_REGEX_PIECE");  // for trying piece sizes
+        RegexScan(regex, files, 1, 0, piece ? std::strtoull(piece, nullptr, 0) : std::size_t{4} << 20,
+                  std::getenv("ZPEEK_REGEX_ONE") ? 1 : 2)
+            .run(length, forever, found);
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (what == "first") {

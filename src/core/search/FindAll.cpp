@@ -19,7 +19,7 @@ std::optional<FindAll::Result> FindAll::run(const FindPattern& pattern, std::siz
     Result result;
     const auto deadline = [this] { return PageScanner::Clock::now() + m_viewer.pacing().interval; };
     if (pattern.regex) {
-        RegexScan scan(pattern.regex, m_files, no, 0, m_viewer.pacing().scanBlock);
+        RegexScan scan(pattern.regex, m_files, no, 0, m_viewer.pacing().scanBlock, m_viewer.pacing().threads);
         RegexScan::Found found;
         found.keep = keep;
         const bool kept = count(

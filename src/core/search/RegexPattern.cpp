@@ -3,6 +3,10 @@
 #include <hs.h>
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace zpeek {
 
 RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
@@ -16,13 +20,21 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     regex->m_re2 = std::make_unique<re2::RE2>(text, options);
     if (!regex->m_re2->ok()) return {nullptr, "Not a regular expression: " + regex->m_re2->error()};
     hs_compile_error_t* error = nullptr;
-    if (hs_compile(text.c_str(), HS_FLAG_DOTALL, HS_MODE_BLOCK, nullptr, &regex->m_database, &error) !=
+    if (hs_compile(text.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
         HS_SUCCESS) {
         std::string message = error ? error->message : "unknown error";
         hs_free_compile_error(error);
         if (message.find("empty") != std::string::npos)
             return {nullptr, "The pattern matches the empty text: it must match at least one byte"};
         return {nullptr, "The pattern cannot be scanned for: " + message};
+    }
+    hs_expr_info_t* info = nullptr;
+    if (hs_expression_info(text.c_str(), HS_FLAG_DOTALL, &info, &error) == HS_SUCCESS && info) {
+        regex->m_longest = std::min<std::size_t>(kLongest, info->max_width);
+        regex->m_unordered = info->unordered_matches != 0;
+        std::free(info);
+    } else {
+        hs_free_compile_error(error);
     }
     return {regex, {}};
 }
@@ -39,31 +51,31 @@ RegexPattern::Scratch::~Scratch() {
     hs_free_scratch(m_scratch);
 }
 
-void RegexPattern::candidateEnds(const std::uint8_t* data, std::size_t len, Scratch& scratch,
-                                 const std::function<bool(std::size_t end)>& each) const {
-    if (len == 0) return;
-    auto onMatch = [](unsigned, unsigned long long, unsigned long long to, unsigned, void* context) -> int {
-        const auto& call = *static_cast<const std::function<bool(std::size_t)>*>(context);
-        return call(static_cast<std::size_t>(to)) ? 0 : 1;
-    };
-    // Lengths beyond what one call takes are scanned in parts that overlap by a longest match.
-    constexpr std::size_t kMost = std::size_t{1} << 30;
-    std::size_t from = 0, last = 0;
-    while (true) {
-        const std::size_t n = std::min(len - from, kMost);
-        bool stopped = false;
-        const std::function<bool(std::size_t)> shifted = [&](std::size_t end) {
-            end += from;
-            if (end <= last) return true;
-            last = end;
-            if (!each(end)) stopped = true;
-            return !stopped;
-        };
-        hs_scan(m_database, reinterpret_cast<const char*>(data + from), static_cast<unsigned>(n), 0,
-                scratch.get(), onMatch, const_cast<std::function<bool(std::size_t)>*>(&shifted));
-        if (stopped || from + n >= len) return;
-        from += n - kLongest;
-    }
+RegexPattern::Stream::Stream(const RegexPattern& regex, Scratch& scratch) : m_scratch(scratch) {
+    if (hs_open_stream(regex.m_database, 0, &m_stream) != HS_SUCCESS) throw std::bad_alloc();
+}
+
+RegexPattern::Stream::~Stream() {
+    if (m_stream) hs_close_stream(m_stream, m_scratch.get(), nullptr, nullptr);
+}
+
+namespace {
+
+int onEnd(unsigned, unsigned long long, unsigned long long to, unsigned, void* context) {
+    (*static_cast<const RegexPattern::Stream::Each*>(context))(static_cast<std::int64_t>(to));
+    return 0;
+}
+
+}  // namespace
+
+void RegexPattern::Stream::scan(const std::uint8_t* data, std::size_t len, const Each& each) {
+    hs_scan_stream(m_stream, reinterpret_cast<const char*>(data), static_cast<unsigned>(len), 0,
+                   m_scratch.get(), onEnd, const_cast<Each*>(&each));
+}
+
+void RegexPattern::Stream::close(const Each& each) {
+    hs_close_stream(m_stream, m_scratch.get(), onEnd, const_cast<Each*>(&each));
+    m_stream = nullptr;
 }
 
 std::optional<RegexPattern::Span> RegexPattern::firstMatch(const std::uint8_t* text, std::size_t size,

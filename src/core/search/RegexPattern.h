@@ -9,6 +9,7 @@
 
 struct hs_database;
 struct hs_scratch;
+struct hs_stream;
 namespace re2 {
 class RE2;
 }
@@ -48,11 +49,29 @@ public:
         hs_scratch* m_scratch = nullptr;
     };
 
-    // Calls each with the end (an index into data) of every place a match ending in data[0, len) may
-    // end, in rising order, until it returns false. Every match that starts at or after data[0] is among
-    // them; a few that are not matches may be too. data[0, len) is taken as the whole text.
-    void candidateEnds(const std::uint8_t* data, std::size_t len, Scratch& scratch,
-                       const std::function<bool(std::size_t end)>& each) const;
+    // The most bytes one match can cover: kLongest, or less where the expression cannot match more.
+    std::size_t longest() const { return m_longest; }
+
+    // The quick scan over a text handed over in parts: the end of every place a match may end, counted
+    // in bytes from the text's start. Every match is among them; a few that are not matches may be too.
+    class Stream {
+    public:
+        using Each = std::function<void(std::int64_t end)>;
+        Stream(const RegexPattern& regex, Scratch& scratch);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        // Scans the next part; each hears its ends, in rising order unless unordered().
+        void scan(const std::uint8_t* data, std::size_t len, const Each& each);
+        // Ends the text: each hears the ends that only its end makes (of expressions ending in '$').
+        void close(const Each& each);
+
+    private:
+        hs_stream* m_stream = nullptr;
+        Scratch& m_scratch;
+    };
+    // Whether a stream may report ends out of order (the expression has assertions).
+    bool unordered() const { return m_unordered; }
 
     // The leftmost-first match that starts at or after text[from] and ends by text[end], text[0, size) being
     // what lies around it ('^' matches only at text[0], '$' at text[size], and \b looks at the bytes
@@ -68,6 +87,8 @@ private:
 
     hs_database* m_database = nullptr;
     std::unique_ptr<re2::RE2> m_re2;
+    std::size_t m_longest = kLongest;
+    bool m_unordered = false;  // assertions may report ends out of order
 };
 
 }  // namespace zpeek

@@ -1,22 +1,23 @@
 #include "RegexScan.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 
 namespace zpeek {
-namespace {
-
-constexpr auto kLongest = static_cast<std::int64_t>(RegexPattern::kLongest);
-
-}  // namespace
-
 RegexScan::RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& files, int no, std::int64_t from,
-                     std::size_t pieceSize)
+                     std::size_t pieceSize, unsigned threads)
     : m_regex(std::move(regex)),
-      m_scratch(*m_regex),
       m_files(files),
       m_no(no),
       m_pos(std::max<std::int64_t>(0, from)),
-      m_pieceSize(std::max<std::size_t>(1, pieceSize)) {}
+      m_pieceSize(std::max<std::size_t>(1, pieceSize)) {
+    m_lanes[0] = std::make_unique<Lane>(*m_regex);
+    if (threads > 1) {
+        m_lanes[1] = std::make_unique<Lane>(*m_regex);
+        m_worker = std::make_unique<ScanWorker>();
+    }
+}
 
 RegexScan::~RegexScan() = default;
 
@@ -34,69 +35,165 @@ bool RegexScan::run(std::int64_t length, Clock::time_point deadline, Found& foun
             m_over = true;
             break;
         }
-        if (!skipZeros(length, found) || !scanPiece(length, found)) m_over = true;
+        if (!skipZeros(length, found) || !scanTwo(length, found)) m_over = true;
         if (Clock::now() >= deadline) break;
     }
     return m_over;
 }
 
-bool RegexScan::scanPiece(std::int64_t length, Found& found) {
-    if (m_pos >= length) return true;
-    const std::int64_t pieceEnd = std::min(length, m_pos + static_cast<std::int64_t>(m_pieceSize));
-    // A byte before for context, then room for matches that start in the piece to end, and a byte after.
-    const std::int64_t bufStart = std::max<std::int64_t>(0, m_pos - 1);
-    const std::int64_t wanted = std::min(length, pieceEnd + 2 * kLongest + 1);
-    m_buffer.resize(static_cast<std::size_t>(wanted - bufStart));
-    const std::size_t got = m_files.read(m_no, bufStart, m_buffer.data(), m_buffer.size());
-    m_buffer.resize(got);
-    const std::int64_t bufEnd = bufStart + static_cast<std::int64_t>(got);
-    if (bufEnd <= m_pos) {  // the file is shorter than it said
-        m_pos = length;
-        return true;
-    }
-    // '$' may match only at the end of the file: elsewhere the last byte read is context alone.
-    const bool atEnd = bufEnd == length || bufEnd < wanted;
-    const std::int64_t limit = atEnd ? bufEnd : bufEnd - 1;
-    const std::int64_t scanEnd = std::min(bufEnd, pieceEnd + kLongest + 1);
-    bool more = true;
-    m_regex->candidateEnds(
-        m_buffer.data(), static_cast<std::size_t>(scanEnd - bufStart), m_scratch, [&](std::size_t at) {
-            const std::int64_t end = bufStart + static_cast<std::int64_t>(at);
-            if (end <= m_pos) return true;
-            // Matches that start before end - kLongest have ended before end, and were found then.
-            const std::int64_t from = std::max(m_pos, end - kLongest);
-            const std::int64_t to = std::min(limit, from + 2 * kLongest);
-            const auto span =
-                m_regex->firstMatch(m_buffer.data(), got, static_cast<std::size_t>(from - bufStart),
-                                    static_cast<std::size_t>(to - bufStart));
-            if (!span) {
-                m_pos = to == bufEnd ? bufEnd : std::max(m_pos, to - kLongest + 1);
-                return true;
+bool RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length,
+                          Found& found) const {
+    if (pos >= pieceEnd) return true;
+    const auto longest = static_cast<std::int64_t>(m_regex->longest());
+    // The bytes kept from one read to the next: a match's window either side of where it may end.
+    const std::int64_t keep = 2 * longest + 2;
+    const std::int64_t streamStart = std::max<std::int64_t>(0, pos - 1);  // a byte before, for context
+    const std::int64_t scanEnd = std::min(length, pieceEnd + longest + 1);
+    const std::int64_t readEnd = std::min(length, pieceEnd + keep);
+    // Reads of at least four times what is kept, so that moving it costs little beside them.
+    const std::int64_t chunk = std::max<std::int64_t>(kChunk, 4 * keep);
+    std::vector<std::uint8_t>& buffer = lane.buffer;
+    buffer.resize(static_cast<std::size_t>(chunk + keep));
+    std::int64_t bufStart = streamStart, bufEnd = streamStart, scanned = streamStart;
+    bool shortFile = false;  // the file ended before its length said
+    RegexPattern::Stream stream(*m_regex, lane.scratch);
+    std::vector<std::int64_t>& pending = lane.pending;
+    pending.clear();
+    const RegexPattern::Stream::Each onEnd = [&](std::int64_t end) { pending.push_back(streamStart + end); };
+
+    // What the match where end may be says: 1 go on, 0 the piece is done, -1 found wants no more.
+    const auto confirm = [&](std::int64_t end) {
+        if (end <= pos) return 1;
+        const bool textEnd = shortFile || bufEnd == length;
+        // Matches that start before end - longest have ended before end, and were found then; '$' may
+        // match only at the end of the file, so elsewhere the last byte read is context alone.
+        const std::int64_t from = std::max(pos, end - longest);
+        const std::int64_t to = std::min(textEnd ? bufEnd : bufEnd - 1, end + longest);
+        const auto span = m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
+                                              static_cast<std::size_t>(from - bufStart),
+                                              static_cast<std::size_t>(to - bufStart));
+        if (!span) {
+            pos = textEnd && to == bufEnd ? bufEnd : std::max(pos, to - longest + 1);
+            return 1;
+        }
+        const std::int64_t start = bufStart + static_cast<std::int64_t>(span->start);
+        if (start >= pieceEnd) return 0;  // the next piece's
+        const auto matchLength = static_cast<std::int64_t>(span->end - span->start);
+        pos = start + std::max<std::int64_t>(1, matchLength);
+        // A match of no bytes is passed over.
+        return matchLength > 0 && !add({start, matchLength}, found) ? -1 : 1;
+    };
+
+    for (;;) {
+        if (bufEnd < readEnd && !shortFile) {
+            if (bufEnd - bufStart + chunk > static_cast<std::int64_t>(buffer.size())) {
+                const std::int64_t shift = bufEnd - keep - bufStart;
+                std::memmove(buffer.data(), buffer.data() + shift, static_cast<std::size_t>(keep));
+                bufStart += shift;
             }
-            const std::int64_t start = bufStart + static_cast<std::int64_t>(span->start);
-            if (start >= pieceEnd) return false;  // the next piece's
-            const auto matchLength = static_cast<std::int64_t>(span->end - span->start);
-            m_pos = start + std::max<std::int64_t>(1, matchLength);
-            // A match of no bytes is passed over.
-            if (matchLength > 0 && !add({start, matchLength}, found)) more = false;
-            return more;
-        });
-    if (more) m_pos = std::max(m_pos, pieceEnd);
-    return more;
+            const auto n = static_cast<std::size_t>(std::min(chunk, readEnd - bufEnd));
+            const std::size_t got = m_files.read(m_no, bufEnd, buffer.data() + (bufEnd - bufStart), n);
+            bufEnd += static_cast<std::int64_t>(got);
+            shortFile = got < n;
+            const std::int64_t upTo = std::min(bufEnd, scanEnd);
+            if (scanned < upTo) {
+                stream.scan(buffer.data() + (scanned - bufStart), static_cast<std::size_t>(upTo - scanned),
+                            onEnd);
+                scanned = upTo;
+            }
+        }
+        const bool all = bufEnd >= readEnd || shortFile;
+        if (all && scanned == bufEnd && (bufEnd == length || shortFile)) stream.close(onEnd);
+        if (m_regex->unordered()) std::sort(pending.begin(), pending.end());
+        std::size_t done = 0;
+        int said = 1;
+        for (; done < pending.size() && said > 0; ++done) {
+            if (!all && pending[done] + longest + 1 > bufEnd) break;
+            said = confirm(pending[done]);
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
+        if (said < 0) return false;
+        if (said == 0 || all) break;
+    }
+    pos = std::max(pos, pieceEnd);
+    return true;
+}
+
+RegexScan::Found RegexScan::partOf(const Found& found) {
+    Found part;
+    part.keep = found.keep - std::min(found.keep, found.listed.size());
+    part.stop = found.stop;
+    part.first = found.first;
+    return part;
+}
+
+void RegexScan::addPart(Found& found, Found& part) {
+    found.count += part.count;
+    found.listed.insert(found.listed.end(), part.listed.begin(), part.listed.end());
+    if (part.last) found.last = part.last;
+}
+
+bool RegexScan::scanTwo(std::int64_t length, Found& found) {
+    const auto size = static_cast<std::int64_t>(m_pieceSize);
+    const std::int64_t firstEnd = std::min(length, m_pos + size);
+    if (m_pos >= length) return true;
+    const std::int64_t secondEnd = std::min(length, firstEnd + size);
+    const bool two = m_worker && firstEnd < secondEnd &&
+                     m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
+    Found first = partOf(found);
+    if (!two) {
+        const bool more = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first);
+        addPart(found, first);
+        return more;
+    }
+    Found second = partOf(found);
+    std::int64_t secondPos = firstEnd;
+    bool secondMore = true;
+    std::exception_ptr error;
+    m_worker->start([&] {
+        try {
+            secondMore = scanPiece(*m_lanes[1], secondPos, secondEnd, length, second);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    bool more = true;
+    try {
+        more = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first);
+    } catch (...) {
+        m_worker->wait();
+        throw;
+    }
+    m_worker->wait();
+    if (error) std::rethrow_exception(error);
+    addPart(found, first);
+    if (!more) return false;
+    if (m_pos > firstEnd) {
+        // A match ran into the second piece: its matches go from where that one ended.
+        second = partOf(found);
+        secondMore = scanPiece(*m_lanes[0], m_pos, secondEnd, length, second);
+    } else {
+        second.keep = std::min(second.keep, found.keep - std::min(found.keep, found.listed.size()));
+        second.listed.resize(std::min(second.listed.size(), second.keep));
+        m_pos = secondPos;
+    }
+    addPart(found, second);
+    return secondMore;
 }
 
 bool RegexScan::skipZeros(std::int64_t length, Found& found) {
     if (m_pos <= 0) return true;
+    const auto longest = static_cast<std::int64_t>(m_regex->longest());
     const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos - 1);
     // Zeros from m_pos - 1 to zerosEnd, long enough for the matches there to repeat.
     const std::int64_t zerosEnd = std::min(extent.dataFrom, length);
-    if (extent.dataFrom < m_pos || zerosEnd - m_pos < 8 * kLongest) return true;
+    if (extent.dataFrom < m_pos || zerosEnd - m_pos < 8 * longest) return true;
     // How the matches go from a place amid zeros: the gap before the first and its length.
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(2 * kLongest + 2));
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(2 * longest + 2));
     const auto span = m_regex->firstMatch(zeros.data(), zeros.size(), 1, zeros.size() - 1);
-    // The last place q from which the next match is worked out from zeros alone: q + 2 * kLongest + 1 <=
+    // The last place q from which the next match is worked out from zeros alone: q + 2 * longest + 1 <=
     // zerosEnd.
-    const std::int64_t lastFrom = zerosEnd - 2 * kLongest - 1;
+    const std::int64_t lastFrom = zerosEnd - 2 * longest - 1;
     if (!span || span->end == span->start) {
         m_pos = std::max(m_pos, lastFrom);
         return true;

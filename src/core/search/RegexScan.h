@@ -8,6 +8,7 @@
 
 #include "FileHandles.h"
 #include "RegexPattern.h"
+#include "ScanWorker.h"
 
 namespace zpeek {
 
@@ -33,10 +34,11 @@ public:
         bool first = false;
     };
 
-    // A scan of the file under no from 0-based offset from on. pieceSize: bytes scanned between looks at
-    // the clock (tests make it small).
+    // A scan of the file under no from 0-based offset from on. pieceSize: bytes one thread scans at a
+    // time (tests make it small). threads: 2 scans two pieces at once, on a thread of the scan's own
+    // besides the caller's, while the file's bytes are in memory.
     RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& files, int no, std::int64_t from,
-              std::size_t pieceSize = 1 << 20);
+              std::size_t pieceSize = 4 << 20, unsigned threads = 1);
     ~RegexScan();
 
     // Scans on until the deadline, the end of the file (length) or the end found asks for, adding what it
@@ -55,8 +57,26 @@ public:
                                            std::int64_t stretch = 1 << 20);
 
 private:
-    // Scans [m_pos, end of the piece); false when found asks for no more.
-    bool scanPiece(std::int64_t length, Found& found);
+    // What one thread scans with: its buffer and its room for the quick scan.
+    struct Lane {
+        explicit Lane(const RegexPattern& regex) : scratch(regex) {}
+        RegexPattern::Scratch scratch;
+        std::vector<std::uint8_t> buffer;
+        std::vector<std::int64_t> pending;  // where matches may end, not yet looked at
+    };
+    // Bytes read at a time, so that they stay in the core's cache while they are scanned.
+    static constexpr std::size_t kChunk = 256 << 10;
+    // Scans from pos to pieceEnd, moving pos on past what it has found; false when found asks for no
+    // more.
+    bool scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length,
+                   Found& found) const;
+    // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
+    // one did. False when found asks for no more.
+    bool scanTwo(std::int64_t length, Found& found);
+    // A part of found, for one piece: room for what found may still list, the same stop and first.
+    static Found partOf(const Found& found);
+    // Adds a piece's part to found.
+    static void addPart(Found& found, Found& part);
     // Where the bytes before m_pos and long after it are zeros: counts the matches that repeat there and
     // moves on to near the end of the zeros. False when found asks for no more.
     bool skipZeros(std::int64_t length, Found& found);
@@ -64,12 +84,12 @@ private:
     static bool add(const Match& m, Found& found);
 
     std::shared_ptr<const RegexPattern> m_regex;
-    RegexPattern::Scratch m_scratch;
     FileHandles& m_files;
     int m_no;
     std::int64_t m_pos;
     std::size_t m_pieceSize;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<Lane> m_lanes[2];
+    std::unique_ptr<ScanWorker> m_worker;  // only with two threads
     bool m_over = false;
 };
 
