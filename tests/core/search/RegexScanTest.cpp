@@ -43,11 +43,12 @@ std::shared_ptr<const RegexPattern> compiled(const std::string& pattern) {
     return c.regex;
 }
 
-// Every match from offset from on, found in pieces of pieceSize with a pause after each.
+// Every match from offset from on, found in pieces of pieceSize with a pause after each, on threads.
 RegexScan::Found scanAll(MemoryFiles& files, const std::shared_ptr<const RegexPattern>& regex,
-                         std::int64_t from, std::size_t pieceSize, std::size_t keep = 1 << 20) {
+                         std::int64_t from, std::size_t pieceSize, std::size_t keep = 1 << 20,
+                         unsigned threads = 1) {
     const std::int64_t length = files.length(1);
-    RegexScan scan(regex, files, 1, from, pieceSize);
+    RegexScan scan(regex, files, 1, from, pieceSize, threads);
     RegexScan::Found found;
     found.keep = keep;
     while (!scan.run(length, RegexScan::Clock::now(), found)) {
@@ -90,12 +91,15 @@ TEST(RegexScan, FindsWhatFinditerFindsAcrossThePieces) {
         ASSERT_TRUE(regex);
         const std::vector<Match> want = reference(text, p.ecma);
         ASSERT_FALSE(want.empty()) << p.ours;
-        for (const std::size_t piece : {std::size_t{997}, std::size_t{1} << 20}) {
-            FileOf files(text);
-            const auto found = scanAll(files, regex, 0, piece);
-            EXPECT_EQ(found.listed, want) << p.ours << " in pieces of " << piece;
-            EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << p.ours;
-        }
+        // Small pieces, so that matches run from one into the next, on one thread and on two (where the
+        // second piece's scan is done again when one does).
+        for (const unsigned threads : {1u, 2u})
+            for (const std::size_t piece : {std::size_t{997}, std::size_t{4096}, std::size_t{1} << 20}) {
+                FileOf files(text);
+                const auto found = scanAll(files, regex, 0, piece, 1 << 20, threads);
+                EXPECT_EQ(found.listed, want) << p.ours << " in pieces of " << piece << " on " << threads;
+                EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << p.ours;
+            }
     }
 }
 
@@ -137,7 +141,7 @@ TEST(RegexScan, InAndAcrossHoles) {
         ASSERT_FALSE(want.empty()) << c.pattern;
         for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
             FileOf files(bytes, holes);
-            const auto found = scanAll(files, compiled(c.pattern), 0, 1 << 20, 1000);
+            const auto found = scanAll(files, compiled(c.pattern), 0, 1 << 20, 1000, 2);
             EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << c.pattern << " holes " << holes;
             const std::vector<Match> firstOnes(want.begin(),
                                                want.begin() + std::min<std::size_t>(1000, want.size()));
