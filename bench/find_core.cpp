@@ -3,8 +3,8 @@
 // listed and the process's peak memory.
 // Usage: find_core FILE PATTERN all|previous|first [KIND]; KIND is ascii (the default) or hex, the
 // searches of the Locate box, or one of Find's: hexw, text:cp437|utf8|utf16le|utf16be[:nocase],
-// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be, or regex. Previous starts from the last page of the
-// file; first prints "first OFFSET" (0-based) or "first none".
+// number:i8|u8|i16|u16|i32|u32|i64|u64|f32|f64:le|be[:aligned], or regex. Previous starts from the last page
+// of the file; first prints "first OFFSET" (0-based) or "first none".
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +54,7 @@ std::optional<FindRequest> request(const std::string& kind, const std::string& t
         r.matchCase = f.size() < 3;
         return r;
     }
-    if (f.size() == 3 && f[0] == "number") {
+    if ((f.size() == 3 || (f.size() == 4 && f[3] == "aligned")) && f[0] == "number") {
         static const std::map<std::string, NumberType> types = {
             {"i8", NumberType::I8},   {"u8", NumberType::U8},   {"i16", NumberType::I16},
             {"u16", NumberType::U16}, {"i32", NumberType::I32}, {"u32", NumberType::U32},
@@ -64,6 +64,7 @@ std::optional<FindRequest> request(const std::string& kind, const std::string& t
         r.kind = FindKind::Number;
         r.type = types.at(f[1]);
         r.bigEndian = f[2] == "be";
+        r.aligned = f.size() == 4;
         return r;
     }
     return std::nullopt;

@@ -207,7 +207,8 @@ FindPattern makeFindPattern(const FindRequest& request) {
             if (!n.error.empty()) return failed(n.error);
             Sets sets;
             for (const char c : n.bytes) sets.push_back(exactly(static_cast<unsigned char>(c)));
-            return {SearchPattern::ofBytes(std::move(sets)), nullptr, {}};
+            const std::size_t alignment = request.aligned ? sets.size() : 1;
+            return {SearchPattern::ofBytes(std::move(sets), alignment), nullptr, {}};
         }
         case FindKind::Regex: {
             RegexPattern::Compiled compiled = RegexPattern::compile(request.text);

@@ -25,6 +25,7 @@ struct FindRequest {
     bool matchCase = true;  // off: A-Z and a-z match either case, in every encoding
     NumberType type = NumberType::U32;
     bool bigEndian = false;
+    bool aligned = false;  // a number only at offsets that are a multiple of its size
 };
 
 // The most bytes a Find pattern may cover.

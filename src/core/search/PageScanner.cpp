@@ -62,10 +62,11 @@ struct PageScanner::Walk {
         std::uint64_t from = 0;
         while (const auto m = pattern.next(data, len, from)) {
             const std::int64_t first = offset + static_cast<std::int64_t>(m->byte) + 1;
+            from = m->textPos + 1;
+            if ((first - 1) % static_cast<std::int64_t>(pattern.alignment()) != 0) continue;
             const std::int64_t k = pageReaching(start, first + static_cast<std::int64_t>(m->span) - 1);
             // A match that no page holds whole (it straddles the overlap) is passed over, as in the walk.
             if (pageStart(k) <= first) return pageStart(k);
-            from = m->textPos + 1;
         }
         return std::nullopt;
     }
@@ -130,7 +131,9 @@ private:
                     const std::int64_t to = std::min(skipTo, stop);
                     m_filled = true;
                     if (piece.counted) countZeros(piece, pattern, at, to);
-                    if (piece.last && !pattern.unitsMatchingZeros().empty()) piece.landing = to - 1;
+                    const auto align = static_cast<std::int64_t>(pattern.alignment());
+                    if (piece.last && !pattern.unitsMatchingZeros().empty() && (to - 1) / align * align >= at)
+                        piece.landing = (to - 1) / align * align;
                     at = to;
                     continue;
                 }
@@ -157,7 +160,7 @@ private:
                   std::int64_t end) {
         const std::size_t room = piece.listed;
         // Once nothing more is listed, dense matches are counted 32 starts at a time where the text lets.
-        if (piece.hits.size() >= room)
+        if (piece.hits.size() >= room && pattern.alignment() == 1)
             if (const auto n = pattern.countBefore(m_buf.data(), got, static_cast<std::size_t>(end - at))) {
                 piece.count += static_cast<std::int64_t>((*n)[0] + (*n)[1]);
                 piece.firstDigit += static_cast<std::int64_t>((*n)[0]);
@@ -166,6 +169,7 @@ private:
         pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
             const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
             if (start >= end) return false;
+            if (start % static_cast<std::int64_t>(pattern.alignment()) != 0) return true;
             const auto unit = static_cast<unsigned>(m.textPos % pattern.unitsPerByte());
             ++piece.count;
             if (unit == 0) ++piece.firstDigit;
@@ -180,7 +184,7 @@ private:
         pattern.forEach(m_buf.data(), got, 0, [&](const SearchPattern::Match& m) {
             const std::int64_t start = at + static_cast<std::int64_t>(m.byte);
             if (start >= end) return false;
-            piece.landing = start;
+            if (start % static_cast<std::int64_t>(pattern.alignment()) == 0) piece.landing = start;
             return true;
         });
     }
@@ -190,14 +194,19 @@ private:
     static void countZeros(Piece& piece, const SearchPattern& pattern, std::int64_t from, std::int64_t to) {
         const std::vector<unsigned> units = pattern.unitsMatchingZeros();
         if (units.empty()) return;
+        // Only the starts at multiples of the alignment count.
+        const auto align = static_cast<std::int64_t>(pattern.alignment());
+        from = (from + align - 1) / align * align;
+        if (from >= to) return;
+        const std::int64_t starts = (to - from + align - 1) / align;
         const auto perByte = static_cast<std::int64_t>(units.size());
-        piece.count += (to - from) * perByte;
-        if (units.front() == 0) piece.firstDigit += to - from;
+        piece.count += starts * perByte;
+        if (units.front() == 0) piece.firstDigit += starts;
         const auto room = static_cast<std::int64_t>(piece.listed - std::min(piece.listed, piece.hits.size()));
-        const std::int64_t listTo = from + std::min(to - from, (room + perByte - 1) / perByte);
-        for (std::int64_t b = from; b < listTo; ++b)
+        const std::int64_t listed = std::min(starts, (room + perByte - 1) / perByte);
+        for (std::int64_t i = 0; i < listed; ++i)
             for (const unsigned u : units)
-                if (piece.hits.size() < piece.listed) piece.hits.push_back({b, u});
+                if (piece.hits.size() < piece.listed) piece.hits.push_back({from + i * align, u});
     }
 
     // Bytes [at, at + n) into the buffer; fewer only where the file ends.

@@ -91,9 +91,10 @@ SearchPattern::SearchPattern(SearchKind kind, const std::string& findText) {
     }
 }
 
-SearchPattern SearchPattern::ofBytes(std::vector<std::bitset<256>> sets) {
+SearchPattern SearchPattern::ofBytes(std::vector<std::bitset<256>> sets, std::size_t alignment) {
     SearchPattern p;
     p.m_units = 1;
+    p.m_alignment = std::max<std::size_t>(1, alignment);
     p.m_empty = sets.empty();
     if (p.m_empty) return p;
     Variant v;

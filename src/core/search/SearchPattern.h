@@ -33,9 +33,14 @@ public:
     };
 
     SearchPattern(SearchKind kind, const std::string& findText);
-    // A pattern of bytes, each position the set of bytes it takes, matched at every byte (Find's hex
-    // with wildcards, text in any case or encoding, numbers). Empty sets: an empty pattern.
-    static SearchPattern ofBytes(std::vector<std::bitset<256>> sets);
+    // A pattern of bytes, each position the set of bytes it takes (Find's hex with wildcards, text in any
+    // case or encoding, numbers), matched at every file offset that is a multiple of alignment. Empty
+    // sets: an empty pattern.
+    static SearchPattern ofBytes(std::vector<std::bitset<256>> sets, std::size_t alignment = 1);
+    // The file offsets a match may start at are the multiples of this; 1 for every offset. The scans
+    // over a file (the page scanner) keep to it; next, forEach and countBefore, which do not know
+    // where their bytes lie in the file, do not.
+    std::size_t alignment() const { return m_alignment; }
 
     // True when no page can ever hold the text (a tab or NUL in an Ascii text, a non-hex character,
     // a text longer than a page's text).
@@ -86,6 +91,7 @@ private:
     bool m_never = false;
     bool m_empty = false;
     bool m_decided = true;  // every variant's quick test decides its match whole
+    std::size_t m_alignment = 1;
 };
 
 }  // namespace zpeek

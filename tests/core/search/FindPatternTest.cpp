@@ -185,6 +185,57 @@ TEST(FindPattern, NumbersTakeTheBytesOfTheirTypeAndOrder) {
     }
 }
 
+// An aligned number is found only at offsets that are a multiple of its size: among other bytes, in the
+// zeros of a hole (counted without reading them), and as the last one before a place.
+TEST(FindPattern, AlignedNumbersOnlyAtMultiplesOfTheirSize) {
+    const struct {
+        const char* value;
+        NumberType type;
+        std::vector<std::size_t> planted;
+    } cases[] = {{"0x11223344", NumberType::U32, {1000, 1001, 2002, 4096, 4099, 29996}},
+                 {"0", NumberType::U16, {}},  // the zeros between 10000 and 20000, and any the noise has
+                 {"-1", NumberType::I64, {8, 12, 24000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string file = noise(30000, 9);
+        file.replace(10000, 10000, std::string(10000, '\0'));
+        FindRequest r;
+        r.kind = FindKind::Number;
+        r.text = c.value;
+        r.type = c.type;
+        r.aligned = true;
+        const std::string bytes = numberBytes(c.value, c.type, false).bytes;
+        for (const std::size_t at : c.planted) file.replace(at, bytes.size(), bytes);
+        const auto want = referenceStarts(file, bytes.size(), [&](std::size_t at) {
+            return at % bytes.size() == 0 && file.compare(at, bytes.size(), bytes) == 0;
+        });
+        ASSERT_FALSE(want.empty());
+        const FindPattern p = makeFindPattern(r);
+        ASSERT_TRUE(p.pattern) << p.error;
+        for (const std::int64_t holes : {0, 1000}) {
+            EXPECT_EQ(scanned(file, *p.pattern, holes), want) << holes;
+            MemoryFiles files;
+            files.holesFrom = holes;
+            files.add("/f", file);
+            files.open(1, "/f");
+            PageScanner scanner(3000, 2, 700, 0);
+            // Counted past the list's end too, where dense matches are counted in bulk.
+            PageScanner::AllMatches one;
+            one.keep = 1;
+            scanner.countMatches(files, 1, *p.pattern, 0, 30000, PageScanner::Clock::time_point::max(), one);
+            EXPECT_EQ(one.count, static_cast<std::int64_t>(want.size())) << holes;
+            for (const std::int64_t before : {want.back() + 1, want.back(), std::int64_t{15000}}) {
+                std::int64_t reached = 0, last = -1;
+                for (const std::int64_t s : want)
+                    if (s < before) last = s;
+                const auto found = scanner.lastMatch(files, 1, *p.pattern, before, 30000,
+                                                     PageScanner::Clock::time_point::max(), reached);
+                EXPECT_EQ(found.value_or(-1), last) << "before " << before << " holes " << holes;
+            }
+        }
+    }
+}
+
 // A pattern that cannot be used says what is wrong.
 TEST(FindPattern, ABadPatternSaysWhatIsWrong) {
     const struct {

@@ -23,7 +23,7 @@ struct Entry {
     QString pattern;
     const char* button = "FindNext";
     int encoding = 0, type = 0;
-    bool matchCase = true, bigEndian = false;
+    bool matchCase = true, bigEndian = false, aligned = false;
 };
 
 class Find : public AppTest {
@@ -45,6 +45,7 @@ protected:
                 modal->findChild<QCheckBox*>("FindMatchCase")->setChecked(e.matchCase);
                 modal->findChild<QComboBox*>("FindType")->setCurrentIndex(e.type);
                 modal->findChild<QCheckBox*>("FindBigEndian")->setChecked(e.bigEndian);
+                modal->findChild<QCheckBox*>("FindAligned")->setChecked(e.aligned);
                 modal->findChild<QPushButton*>(e.button)->click();
                 errors.push_back(modal->findChild<QLabel*>("FindError")->text());
             }
@@ -118,6 +119,21 @@ TEST_F(Find, RefusedPatternsSayWhyAndAGoodOneLandsAndSelects) {
     EXPECT_EQ(selected(), Span(5000, 4));
     EXPECT_TRUE(status().startsWith("Found at offset 0x1388")) << status().toStdString();
     EXPECT_EQ(app->window().rangeMark(1), std::pair(0, 4));
+}
+
+// A number asked for at offsets that are a multiple of its size passes over the others, and so do its
+// tints.
+TEST_F(Find, AnAlignedNumberPassesOverTheOthers) {
+    std::string bytes = counting(4000);
+    for (const std::size_t at : {1001, 1003, 1010}) bytes.replace(at, 2, "\x34\x12", 2);
+    open(bytes);
+    find({{2, "0x1234", "FindNext", 0, 3, true, false, true}});
+    EXPECT_EQ(selected(), Span(1010, 2));
+    find({{2, "0x1234", "FindNext", 0, 3, true, false, false}});
+    app->viewer().FirstPage();
+    press("F3");
+    EXPECT_EQ(selected(), Span(1001, 2));
+    EXPECT_EQ(tints()[0], (std::vector<std::pair<int, int>>{{2, 2}, {9, 2}}));
 }
 
 // F3 and Shift+F3 step through a Find's matches either way, each selected and the page's others

@@ -119,8 +119,10 @@ void FindController::tint() {
     } else {
         const std::vector<std::uint8_t> bytes =
             m_tools.viewer.bytesAt(from, static_cast<std::size_t>(*first - from + kPageSize + reach));
+        const auto alignment = static_cast<std::int64_t>(m_pattern->pattern->alignment());
         m_pattern->pattern->forEach(bytes.data(), bytes.size(), 0, [&](const SearchPattern::Match& m) {
-            mark(from + static_cast<std::int64_t>(m.byte), static_cast<std::int64_t>(m.span));
+            const std::int64_t at = from + static_cast<std::int64_t>(m.byte);
+            if (at % alignment == 0) mark(at, static_cast<std::int64_t>(m.span));
             return true;
         });
     }

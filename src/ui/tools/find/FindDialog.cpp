@@ -61,6 +61,9 @@ FindDialog::FindDialog(QWidget* parent, const FindRequest& last, History history
     m_bigEndian = new QCheckBox("&Big-endian (most significant byte first)", this);
     m_bigEndian->setObjectName("FindBigEndian");
     form->addRow(m_bigEndian);
+    m_aligned = new QCheckBox("Only at offsets that are a multiple of its si&ze", this);
+    m_aligned->setObjectName("FindAligned");
+    form->addRow(m_aligned);
     m_error = new QLabel(this);
     m_error->setObjectName("FindError");
     m_error->setWordWrap(true);
@@ -89,6 +92,7 @@ FindDialog::FindDialog(QWidget* parent, const FindRequest& last, History history
     m_matchCase->setChecked(last.matchCase);
     m_type->setCurrentIndex(static_cast<int>(last.type));
     m_bigEndian->setChecked(last.bigEndian);
+    m_aligned->setChecked(last.aligned);
     kindChanged();
     m_pattern->setEditText(QString::fromStdString(last.text));
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
@@ -114,6 +118,7 @@ void FindDialog::kindChanged() {
     m_matchCase->setEnabled(kind == FindKind::Text);
     m_type->setEnabled(kind == FindKind::Number);
     m_bigEndian->setEnabled(kind == FindKind::Number);
+    m_aligned->setEnabled(kind == FindKind::Number);
     m_error->clear();
 }
 
@@ -126,6 +131,7 @@ void FindDialog::choose(FindChoice::Action action) {
     r.matchCase = m_matchCase->isChecked();
     r.type = static_cast<NumberType>(m_type->currentIndex());
     r.bigEndian = m_bigEndian->isChecked();
+    r.aligned = m_aligned->isChecked();
     std::string wrong;
     if (r.kind == FindKind::Text && r.encoding == TextEncoding::Cp437) {
         r.text = unicodeToCp437(typed);

@@ -48,6 +48,7 @@ private:
     QCheckBox* m_matchCase = nullptr;
     QComboBox* m_type = nullptr;
     QCheckBox* m_bigEndian = nullptr;
+    QCheckBox* m_aligned = nullptr;
     QLabel* m_error = nullptr;
     FindChoice m_choice;
 };
