@@ -7,6 +7,8 @@
 //   search_window FILE overview           the overview map shown: when the first page was shown, and when
 //                                         the map was done
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
+//   search_window FILE PATTERN regex      Locate > Find of a regular expression: Find All, then Find Next
+//                                         from the first page
 //   search_window --startup               time from main() to the window shown
 #include <QAction>
 #include <QApplication>
@@ -73,7 +75,22 @@ int main(int argc, char** argv) {
                     zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
         return 0;
     }
-    if (argc >= 4) {
+    if (argc >= 4 && std::string(argv[3]) == "regex") {
+        zpeek::FindChoice choice;
+        choice.request.kind = zpeek::FindKind::Regex;
+        choice.request.text = choice.typed = argv[2];
+        choice.action = zpeek::FindChoice::Action::All;
+        zpeek.find().ask = [&](const zpeek::FindRequest&) { return std::optional(choice); };
+        auto t0 = std::chrono::steady_clock::now();
+        zpeek.window().action("mnuFind")->trigger();
+        std::printf("find_all_seconds %.4f status %s ", since(t0),
+                    zpeek.window().status().toLocal8Bit().constData());
+        choice.action = zpeek::FindChoice::Action::Next;
+        zpeek.viewer().FirstPage();
+        t0 = std::chrono::steady_clock::now();
+        zpeek.window().action("mnuFind")->trigger();
+        std::printf("find_next_seconds %.4f ", since(t0));
+    } else if (argc >= 4) {
         qobject_cast<QLineEdit*>(zpeek.window().element(zpeek::Element::Locate))
             ->setText(QString::fromUtf8(argv[2]));
         const auto t0 = std::chrono::steady_clock::now();

@@ -35,15 +35,15 @@ bool RegexScan::run(std::int64_t length, Clock::time_point deadline, Found& foun
             m_over = true;
             break;
         }
-        if (!skipZeros(length, found) || !scanTwo(length, found)) m_over = true;
+        if (!skipZeros(length, found) || !scanTwo(length, found, deadline)) m_over = true;
         if (Clock::now() >= deadline) break;
     }
     return m_over;
 }
 
-bool RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length,
-                          Found& found) const {
-    if (pos >= pieceEnd) return true;
+RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd,
+                                      std::int64_t length, Found& found, Clock::time_point deadline) const {
+    if (pos >= pieceEnd) return Ended::Piece;
     const auto longest = static_cast<std::int64_t>(m_regex->longest());
     // The bytes kept from one read to the next: a match's window either side of where it may end.
     const std::int64_t keep = 2 * longest + 2;
@@ -109,14 +109,16 @@ bool RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, 
         int said = 1;
         for (; done < pending.size() && said > 0; ++done) {
             if (!all && pending[done] + longest + 1 > bufEnd) break;
+            // Where nearly every byte ends a match the clock is looked at now and then.
+            if ((++lane.looked & 4095) == 0 && Clock::now() >= deadline) return Ended::Deadline;
             said = confirm(pending[done]);
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
-        if (said < 0) return false;
+        if (said < 0) return Ended::Found;
         if (said == 0 || all) break;
     }
     pos = std::max(pos, pieceEnd);
-    return true;
+    return Ended::Piece;
 }
 
 RegexScan::Found RegexScan::partOf(const Found& found) {
@@ -133,33 +135,33 @@ void RegexScan::addPart(Found& found, Found& part) {
     if (part.last) found.last = part.last;
 }
 
-bool RegexScan::scanTwo(std::int64_t length, Found& found) {
+bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point deadline) {
     const auto size = static_cast<std::int64_t>(m_pieceSize);
-    const std::int64_t firstEnd = std::min(length, m_pos + size);
     if (m_pos >= length) return true;
+    const std::int64_t firstEnd = std::min(length, m_pos + size);
     const std::int64_t secondEnd = std::min(length, firstEnd + size);
     const bool two = m_worker && firstEnd < secondEnd &&
                      m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
     Found first = partOf(found);
     if (!two) {
-        const bool more = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first);
+        const Ended ended = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first, deadline);
         addPart(found, first);
-        return more;
+        return ended != Ended::Found;
     }
     Found second = partOf(found);
     std::int64_t secondPos = firstEnd;
-    bool secondMore = true;
+    Ended secondEnded = Ended::Piece;
     std::exception_ptr error;
     m_worker->start([&] {
         try {
-            secondMore = scanPiece(*m_lanes[1], secondPos, secondEnd, length, second);
+            secondEnded = scanPiece(*m_lanes[1], secondPos, secondEnd, length, second, deadline);
         } catch (...) {
             error = std::current_exception();
         }
     });
-    bool more = true;
+    Ended ended = Ended::Piece;
     try {
-        more = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first);
+        ended = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first, deadline);
     } catch (...) {
         m_worker->wait();
         throw;
@@ -167,18 +169,19 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found) {
     m_worker->wait();
     if (error) std::rethrow_exception(error);
     addPart(found, first);
-    if (!more) return false;
+    // Cut short or ended by found: the second piece is scanned again when the scan goes on.
+    if (ended != Ended::Piece) return ended != Ended::Found;
     if (m_pos > firstEnd) {
         // A match ran into the second piece: its matches go from where that one ended.
         second = partOf(found);
-        secondMore = scanPiece(*m_lanes[0], m_pos, secondEnd, length, second);
+        secondEnded = scanPiece(*m_lanes[0], m_pos, secondEnd, length, second, deadline);
     } else {
         second.keep = std::min(second.keep, found.keep - std::min(found.keep, found.listed.size()));
         second.listed.resize(std::min(second.listed.size(), second.keep));
         m_pos = secondPos;
     }
     addPart(found, second);
-    return secondMore;
+    return secondEnded != Ended::Found;
 }
 
 bool RegexScan::skipZeros(std::int64_t length, Found& found) {

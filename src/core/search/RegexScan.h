@@ -63,16 +63,19 @@ private:
         RegexPattern::Scratch scratch;
         std::vector<std::uint8_t> buffer;
         std::vector<std::int64_t> pending;  // where matches may end, not yet looked at
+        std::uint64_t looked = 0;           // how many of them were looked at
     };
     // Bytes read at a time, so that they stay in the core's cache while they are scanned.
     static constexpr std::size_t kChunk = 256 << 10;
-    // Scans from pos to pieceEnd, moving pos on past what it has found; false when found asks for no
-    // more.
-    bool scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length,
-                   Found& found) const;
+    // How a piece's scan ended: the piece done, found asking for no more, or the deadline come (where
+    // matches lie so close together that looking at them takes long).
+    enum class Ended { Piece, Found, Deadline };
+    // Scans from pos to pieceEnd, moving pos on past what it has found.
+    Ended scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length, Found& found,
+                    Clock::time_point deadline) const;
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
     // one did. False when found asks for no more.
-    bool scanTwo(std::int64_t length, Found& found);
+    bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);
     // A part of found, for one piece: room for what found may still list, the same stop and first.
     static Found partOf(const Found& found);
     // Adds a piece's part to found.

@@ -204,6 +204,26 @@ TEST(RegexScan, PatternsThatCannotBeUsedSayWhy) {
     }
 }
 
+// Where every byte is a match, a scan whose deadline has come stops within a few thousand of them, and
+// goes on from there to the same count: the window gets its pauses however dense the matches.
+TEST(RegexScan, DenseMatchesStillPauseForTheDeadline) {
+    FileOf files(std::string(200000, 'q'));
+    for (const unsigned threads : {1u, 2u}) {
+        RegexScan scan(compiled("."), files, 1, 0, 1 << 20, threads);
+        RegexScan::Found found;
+        found.keep = 10;
+        int rounds = 0;
+        while (!scan.run(files.length(1), RegexScan::Clock::now(), found)) {
+            ++rounds;
+            EXPECT_EQ(found.count, scan.reached()) << threads;  // every match before it, each one byte
+        }
+        EXPECT_GT(rounds, 10) << threads;
+        EXPECT_EQ(found.count, 200000) << threads;
+        ASSERT_TRUE(found.last);
+        EXPECT_EQ(*found.last, (Match{199999, 1}));
+    }
+}
+
 // Nested repeats that backtracking engines take exponential time on: a MiB of 'a' with no 'b' after it.
 TEST(RegexScan, NestedRepeatsTakeLinearTime) {
     FileOf files(std::string(1 << 20, 'a') + "xaab");

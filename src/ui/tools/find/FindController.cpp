@@ -55,7 +55,7 @@ void FindController::find() {
     FindPattern pattern = makeFindPattern(choice->request);
     if (!pattern.usable()) return;
     m_pattern = std::move(pattern);
-    m_label = "Find: " + choice->typed;
+    m_label = choice->typed;
     if (choice->action == FindChoice::Action::All) {
         tint();
         if (onFindAll) onFindAll(*counted());
