@@ -25,13 +25,6 @@ std::bitset<256> letter(unsigned b, bool matchCase) {
     return s;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 FindPattern failed(std::string why) {
     return {std::nullopt, nullptr, std::move(why)};
 }

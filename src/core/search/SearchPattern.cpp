@@ -7,7 +7,6 @@
 #include "ViewerState.h"
 
 namespace zpeek {
-namespace {
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -15,6 +14,8 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 std::string upperAscii(std::string s) {
     for (char& c : s)

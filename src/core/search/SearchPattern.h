@@ -16,6 +16,9 @@ namespace zpeek {
 
 enum class SearchKind { Ascii, Hex };
 
+// The value of hex digit c (0-9, a-f, A-F), or -1 for any other character.
+int hexValue(char c);
+
 // The reference rule of a search: the 1-based position of findText in a page's text (the character row
 // of the bytes read for Ascii, exact case; the upper-case hex digits of the bytes read for Hex, which
 // findText matches in any case), 0 when absent. An empty findText is found at 1 of any non-empty page text.
