@@ -123,8 +123,8 @@ TEST(RegexScan, EveryByteValueAndTheFilesEdges) {
 // Zeros long enough to be holes: a pattern that matches zeros counts its matches there without reading
 // them one by one, the same count as plain bytes give; and the matches on either edge of a hole.
 TEST(RegexScan, InAndAcrossHoles) {
-    const std::string bytes = "\x01\x02" + std::string(3000000, '\0') +
-                              std::string("\x05\x00\x00\x00\x07", 5) + std::string(1500001, '\0') + "\x09";
+    const std::string bytes = "\x01\x02" + std::string(300000, '\0') +
+                              std::string("\x05\x00\x00\x00\x07", 5) + std::string(150001, '\0') + "\x09";
     const struct {
         const char* pattern;
         std::string literal;  // what it matches, found left to right without overlaps
@@ -141,7 +141,7 @@ TEST(RegexScan, InAndAcrossHoles) {
         ASSERT_FALSE(want.empty()) << c.pattern;
         for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
             FileOf files(bytes, holes);
-            const auto found = scanAll(files, compiled(c.pattern), 0, 1 << 20, 1000, 2);
+            const auto found = scanAll(files, compiled(c.pattern), 0, 65536, 1000, 2);
             EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size())) << c.pattern << " holes " << holes;
             const std::vector<Match> firstOnes(want.begin(),
                                                want.begin() + std::min<std::size_t>(1000, want.size()));
