@@ -138,9 +138,16 @@ void RegexScan::addPart(Found& found, Found& part) {
 bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point deadline) {
     const auto size = static_cast<std::int64_t>(m_pieceSize);
     if (m_pos >= length) return true;
-    const std::int64_t firstEnd = std::min(length, m_pos + size);
+    std::int64_t firstEnd = std::min(length, m_pos + size);
     const std::int64_t secondEnd = std::min(length, firstEnd + size);
-    const bool two = m_worker && firstEnd < secondEnd &&
+    // Zeros are scanned only a little way into a hole: skipZeros takes the rest of it from there.
+    const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos);
+    const std::int64_t holeFrom = extent.dataFrom > m_pos ? m_pos : extent.dataTo;
+    const std::int64_t intoHole =
+        holeFrom < secondEnd ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2 : secondEnd;
+    const bool capped = intoHole < secondEnd;
+    if (capped) firstEnd = std::min(firstEnd, intoHole);
+    const bool two = m_worker && !capped && firstEnd < secondEnd &&
                      m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
     Found first = partOf(found);
     if (!two) {

@@ -120,10 +120,12 @@ TEST(RegexScan, EveryByteValueAndTheFilesEdges) {
     EXPECT_EQ(high.listed, (std::vector<Match>{{128, 128}, {384, 128}, {640, 128}}));
 }
 
-// Zeros long enough to be holes: a pattern that matches zeros counts its matches there without reading
-// them one by one, the same count as plain bytes give; and the matches on either edge of a hole.
+// Zeros long enough to be holes, the file's first bytes among them: a pattern that matches zeros counts
+// its matches there without reading them one by one, the same count as plain bytes give; and the matches
+// on either edge of a hole.
 TEST(RegexScan, InAndAcrossHoles) {
-    const std::string bytes = "\x01\x02" + std::string(300000, '\0') +
+    // A hole first, then data, a long hole, data, a hole and a last byte.
+    const std::string bytes = std::string(100000, '\0') + "\x01\x02" + std::string(300000, '\0') +
                               std::string("\x05\x00\x00\x00\x07", 5) + std::string(150001, '\0') + "\x09";
     const struct {
         const char* pattern;
