@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         zpeek::FindChoice choice;
         choice.request.kind = zpeek::FindKind::Regex;
         choice.request.text = choice.typed = argv[2];
+        choice.pattern = zpeek::makeFindPattern(choice.request);
         choice.action = zpeek::FindChoice::Action::All;
         zpeek.find().ask = [&](const zpeek::FindRequest&) { return std::optional(choice); };
         auto t0 = std::chrono::steady_clock::now();

@@ -24,12 +24,18 @@ std::vector<std::int64_t> referenceStarts(const std::string& file, std::size_t s
 
 // What the scanner finds of pattern in file, in short slices, on two threads, through small pieces and
 // chunks, with holes where zeros run long.
+// file open under 1, its zero runs of holesFrom bytes or more holes where holesFrom is above 0.
+struct FileOf : MemoryFiles {
+    FileOf(const std::string& file, std::int64_t holes) {
+        holesFrom = holes;
+        add("/f", file);
+        open(1, "/f");
+    }
+};
+
 std::vector<std::int64_t> scanned(const std::string& file, const SearchPattern& pattern,
                                   std::int64_t holesFrom) {
-    MemoryFiles files;
-    files.holesFrom = holesFrom;
-    files.add("/f", file);
-    files.open(1, "/f");
+    FileOf files(file, holesFrom);
     PageScanner scanner(3000, 2, 700, 0);
     PageScanner::AllMatches all;
     const auto length = static_cast<std::int64_t>(file.size());
@@ -214,10 +220,7 @@ TEST(FindPattern, AlignedNumbersOnlyAtMultiplesOfTheirSize) {
         ASSERT_TRUE(p.pattern) << p.error;
         for (const std::int64_t holes : {0, 1000}) {
             EXPECT_EQ(scanned(file, *p.pattern, holes), want) << holes;
-            MemoryFiles files;
-            files.holesFrom = holes;
-            files.add("/f", file);
-            files.open(1, "/f");
+            FileOf files(file, holes);
             PageScanner scanner(3000, 2, 700, 0);
             // Counted past the list's end too, where dense matches are counted in bulk.
             PageScanner::AllMatches one;

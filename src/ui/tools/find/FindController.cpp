@@ -36,7 +36,7 @@ FindController::FindController(const ToolContext& tools)
     ask = [this](const FindRequest& last) {
         FindDialog dialog(
             &m_tools.window, last, [this](FindKind kind) { return m_history.patterns(kindName(kind)); },
-            [](const FindRequest& r) { return makeFindPattern(r).error; });
+            [](const FindRequest& r) { return makeFindPattern(r); });
         return dialog.ask();
     };
     QObject::connect(window.action("mnuFind"), &QAction::triggered, &window, [this] { find(); });
@@ -52,9 +52,8 @@ void FindController::find() {
     m_last.text = choice->typed;
     if (!m_history.remember(kindName(m_last.kind), choice->typed))
         m_tools.status.say("The patterns were not kept: another Zpeek holds the settings");
-    FindPattern pattern = makeFindPattern(choice->request);
-    if (!pattern.usable()) return;
-    m_pattern = std::move(pattern);
+    if (!choice->pattern.usable()) return;
+    m_pattern = choice->pattern;
     m_label = choice->typed;
     if (choice->action == FindChoice::Action::All) {
         tint();

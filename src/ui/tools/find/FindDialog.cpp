@@ -143,12 +143,12 @@ void FindDialog::choose(FindChoice::Action action) {
                 break;
             }
     }
-    if (wrong.empty() && m_check) wrong = m_check(r);
-    if (!wrong.empty()) {
-        m_error->setText(QString::fromStdString(wrong));
+    FindPattern made = wrong.empty() && m_check ? m_check(r) : FindPattern{std::nullopt, nullptr, wrong};
+    if (!made.usable()) {
+        m_error->setText(QString::fromStdString(made.error));
         return;
     }
-    m_choice = {r, typed.toStdString(), action};
+    m_choice = {r, typed.toStdString(), std::move(made), action};
     accept();
 }
 

@@ -19,6 +19,7 @@ struct FindChoice {
     enum class Action { Next, Previous, All };
     FindRequest request;  // a CP437 text already in the rows' bytes
     std::string typed;    // the pattern as typed (UTF-8), as the history keeps it
+    FindPattern pattern;  // the request made into a pattern that can be used
     Action action = Action::Next;
 };
 
@@ -29,7 +30,7 @@ class FindDialog : public QDialog {
     Q_OBJECT
 public:
     using History = std::function<std::vector<std::string>(FindKind)>;
-    using Check = std::function<std::string(const FindRequest&)>;  // what is wrong, or empty
+    using Check = std::function<FindPattern(const FindRequest&)>;  // the pattern, or what is wrong
 
     FindDialog(QWidget* parent, const FindRequest& last, History history, Check check);
     // Runs the dialog; nothing when the user closes it.
