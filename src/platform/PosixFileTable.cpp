@@ -1,6 +1,7 @@
 #include "PosixFileTable.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -188,6 +189,20 @@ bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {
     for (std::int64_t at = offset; at < last; at += kEvery)
         if (!held(at)) return false;
     return held(last);
+}
+
+std::shared_ptr<const std::uint8_t> PosixFileTable::map(int no, std::int64_t offset, std::size_t n) {
+    const int f = fd(no);
+    if (offset < 0 || n == 0) return nullptr;
+    static const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    const std::int64_t start = offset / page * page;
+    const auto length = n + static_cast<std::size_t>(offset - start);
+    void* m = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, f, static_cast<off_t>(start));
+    if (m == MAP_FAILED) return nullptr;
+    const std::shared_ptr<const std::uint8_t> whole(
+        static_cast<const std::uint8_t*>(m),
+        [length](const std::uint8_t* p) { ::munmap(const_cast<std::uint8_t*>(p), length); });
+    return {whole, whole.get() + (offset - start)};
 }
 
 FileId PosixFileTable::identity(int no) {

@@ -91,5 +91,51 @@ TEST(FileCompareOnDisk, CountsWhatCmpFindsInSparseAndDenseFiles) {
     fs::remove_all(dir);
 }
 
+// A table whose first map of a file cuts that file short at once, as another program truncating it while
+// it is compared would.
+class CuttingTable : public PosixFileTable {
+public:
+    std::string path;
+    bool cut = false;
+    std::shared_ptr<const std::uint8_t> map(int no, std::int64_t offset, std::size_t n) override {
+        auto mapped = PosixFileTable::map(no, offset, n);
+        if (mapped && !cut && no == 1) {
+            cut = true;
+            fs::resize_file(path, 4096);
+        }
+        return mapped;
+    }
+};
+
+TEST(FileCompareOnDisk, AFileCutShortUnderItsMapIsAReadErrorNotACrash) {
+    const fs::path dir = fs::temp_directory_path() / ("zpeek-compare-cut-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string bytes(8 << 20, 'z');
+    for (const bool everyDifference : {false, true}) {
+        SCOPED_TRACE(everyDifference ? "every difference" : "first difference");
+        sparseFile(dir / "a", 8 << 20, {{0, bytes}});
+        sparseFile(dir / "b", 8 << 20, {{0, bytes}});
+        CuttingTable files;
+        files.path = (dir / "a").string();
+        files.open(1, files.path);
+        files.open(2, (dir / "b").string());
+        FileCompare compare(files, 1, 2);
+        std::int64_t reached = 0;
+        FileCompare::Differences all;
+        try {
+            if (everyDifference)
+                compare.countDifferences(0, FileCompare::Clock::time_point::max(), all);
+            else
+                compare.firstDifference(0, FileCompare::Clock::time_point::max(), reached);
+            ADD_FAILURE() << "no read error";
+        } catch (const ReadError& e) {
+            EXPECT_GE(e.offset(), 0);
+            EXPECT_LT(e.offset(), 8 << 20);
+        }
+        EXPECT_TRUE(files.cut);  // else the files were read, not mapped, and nothing was shown
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zpeek::test

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "MappedAccess.h"
 #include "PageScanner.h"
 #include "PosixFileTable.h"
 #include "Viewer.h"
@@ -362,6 +363,34 @@ TEST_F(PosixFiles, LongPathsOpenWhateverTheirLength) {
     }
     // rm walks the tree through descriptors, as the paths are too long to name it.
     EXPECT_EQ(std::system(("rm -rf '" + (dir / part).string() + "'").c_str()), 0);
+}
+
+TEST_F(PosixFiles, AMapHoldsTheBytesFromAnyOffsetAndACutShortMapIsToldNotFatal) {
+    std::string bytes(3 * 4096 + 100, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+    const std::string path = make("mapped", bytes);
+    table.open(1, path);
+    for (const std::int64_t at :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{4095}, std::int64_t{4096}, std::int64_t{9000}}) {
+        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(bytes.size()) - at);
+        const auto map = table.map(1, at, n);
+        ASSERT_NE(map, nullptr) << at;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.get()), n),
+                  bytes.substr(static_cast<std::size_t>(at)))
+            << at;
+    }
+    const auto map = table.map(1, 0, bytes.size());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    volatile std::uint8_t seen = 0;
+    // What is left reads; the bytes the file lost end the work each time they are touched, not the program.
+    EXPECT_TRUE(touchMapped([&] { seen = map.get()[4095]; }));
+    EXPECT_EQ(seen, static_cast<std::uint8_t>(bytes[4095]));
+    EXPECT_FALSE(touchMapped([&] { seen = map.get()[4096]; }));
+    EXPECT_FALSE(touchMapped([&] { seen = map.get()[2 * 4096 + 5]; }));
+    EXPECT_TRUE(touchMapped([&] { seen = map.get()[0]; }));
+    EXPECT_THROW(touchMapped([] { throw std::runtime_error("thrown"); }), std::runtime_error);
+    EXPECT_FALSE(touchMapped([&] { seen = map.get()[4096]; }));
 }
 
 TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {

@@ -26,12 +26,26 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
         m_walked += n;
         return {nullptr, n};
     }
+    m_map.reset();
+    if (m_way && m_mapUpTo > 0 && m_way->mapNext()) {
+        const auto n =
+            static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_mapUpTo)}));
+        const auto t0 = ReadWay::Clock::now();
+        m_map = m_files.map(m_no, at, n);
+        m_way->took(true, m_map ? static_cast<std::int64_t>(n) : 0, ReadWay::Clock::now() - t0);
+        if (m_map) {
+            m_walked += static_cast<std::int64_t>(n);
+            return {m_map.get(), static_cast<std::int64_t>(n), true};
+        }
+    }
     const auto want =
         static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_chunk)}));
     // Not zero-filled: the read writes what is looked at.
     if (!m_given && !m_buffer) m_buffer.reset(new std::uint8_t[m_chunk]);
     std::uint8_t* into = m_given ? m_given : m_buffer.get();
+    const auto t0 = ReadWay::Clock::now();
     const std::size_t got = readOrSay(m_files, m_no, at, into, std::max<std::size_t>(1, want));
+    if (m_way) m_way->took(false, static_cast<std::int64_t>(got), ReadWay::Clock::now() - t0);
     if (got == 0) throw ReadError("the file ends before the range does", at);
     m_walked += static_cast<std::int64_t>(got);
     return {into, static_cast<std::int64_t>(got)};

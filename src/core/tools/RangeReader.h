@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FileHandles.h"
+#include "ReadWay.h"
 
 namespace zpeek {
 
@@ -15,6 +16,7 @@ public:
     struct Piece {
         const std::uint8_t* bytes = nullptr;  // nullptr: a hole, n zero bytes
         std::int64_t n = 0;                   // 0: the range is all walked
+        bool mapped = false;                  // bytes a map holds: touch them inside touchMapped
     };
 
     // Negative offsets and lengths count as 0. buffer: chunk bytes the caller keeps for reader after
@@ -22,6 +24,12 @@ public:
     // memory for each.
     RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
                 std::size_t chunk = 1 << 20, std::uint8_t* buffer = nullptr);
+    // With way, data may come mapped instead, up to mapUpTo bytes a piece, as way finds cheaper; a
+    // mapped piece stays mapped until the next call.
+    void mapBy(ReadWay* way, std::size_t mapUpTo) {
+        m_way = way;
+        m_mapUpTo = mapUpTo;
+    }
 
     // The next piece: at most a chunk of data, or a hole of at most maxHole bytes. Throws ReadError when
     // a read fails or the file ends before the range does.
@@ -40,6 +48,9 @@ private:
     std::size_t m_chunk;
     std::uint8_t* m_given;                     // the caller's buffer, or none
     std::unique_ptr<std::uint8_t[]> m_buffer;  // else made at the first read, so that holes cost no memory
+    ReadWay* m_way = nullptr;
+    std::size_t m_mapUpTo = 0;
+    std::shared_ptr<const std::uint8_t> m_map;  // the last piece's, when mapped
 };
 
 }  // namespace zpeek

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,6 +81,14 @@ public:
     virtual bool inMemory(int no, std::int64_t offset, std::size_t n) {
         (void)no, (void)offset, (void)n;
         return true;
+    }
+    // Bytes [offset, offset + n) of the file mapped for reading, unmapped when the last copy of the pointer
+    // goes; nothing where the table cannot map them (then they are read). Only data is to be mapped, not a
+    // hole. A file cut short while mapped raises SIGBUS on a touch of the bytes it lost: touch mapped bytes
+    // only inside touchMapped (MappedAccess.h).
+    virtual std::shared_ptr<const std::uint8_t> map(int no, std::int64_t offset, std::size_t n) {
+        (void)no, (void)offset, (void)n;
+        return nullptr;
     }
 };
 

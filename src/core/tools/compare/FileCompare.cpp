@@ -6,11 +6,15 @@
 #include <exception>
 #include <memory>
 
+#include "MappedAccess.h"
 #include "RangeReader.h"
 #include "ScanWorker.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace zpeek {
@@ -79,6 +83,30 @@ void markSlices(FileCompare::Differences& all, std::int64_t offset, std::int64_t
         all.slices[static_cast<std::size_t>(i)] = true;
 }
 
+// Calls onStretch(offset, n, differ) for each stretch of the n bytes of p and q (nullptr: a hole) at pos
+// that agrees or differs throughout; returns false, with stop the end of that stretch, when it does.
+template <typename OnStretch>
+bool walkPiece(std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n,
+               OnStretch& onStretch, std::int64_t& stop) {
+    const auto at = [](const std::uint8_t* x, std::int64_t i) { return x ? x + i : nullptr; };
+    for (std::int64_t i = 0; i < n;) {
+        const std::int64_t same = prefix(at(p, i), at(q, i), n - i, false);
+        if (same > 0 && !onStretch(pos + i, same, false)) {
+            stop = pos + i + same;
+            return false;
+        }
+        i += same;
+        if (i >= n) break;
+        const std::int64_t differ = prefix(at(p, i), at(q, i), n - i, true);
+        if (!onStretch(pos + i, differ, true)) {
+            stop = pos + i + differ;
+            return false;
+        }
+        i += differ;
+    }
+    return true;
+}
+
 }  // namespace
 
 FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta, std::size_t chunk)
@@ -102,13 +130,18 @@ ScanWorker& FileCompare::worker() {
 }
 
 template <typename OnPiece>
-std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, int lane, OnPiece&& onPiece) {
+std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, Lane lane, OnPiece&& onPiece) {
     if (from >= to) return to;
-    auto& buffers = m_buffers[lane];
+    auto& buffers = m_buffers[lane.index];
     for (auto& b : buffers)
         if (!b) b.reset(new std::uint8_t[m_chunk]);
     RangeReader mine(m_files, m_no, from, to - from, m_chunk, buffers[0].get());
     RangeReader theirs(m_files, m_otherNo, from + m_delta, to - from, m_chunk, buffers[1].get());
+    if (lane.map) {
+        const auto whole = static_cast<std::size_t>(to - from);
+        mine.mapBy(&m_ways[lane.index][0], whole);
+        theirs.mapBy(&m_ways[lane.index][1], whole);
+    }
     RangeReader::Piece a, b;
     std::int64_t aUsed = 0, bUsed = 0;
     for (std::int64_t pos = from; pos < to;) {
@@ -116,8 +149,16 @@ std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, int lane, O
         if (bUsed == b.n) b = theirs.next(), bUsed = 0;
         const std::int64_t n = std::min(a.n - aUsed, b.n - bUsed);
         std::int64_t stop = -1;
-        if (!onPiece(pos, a.bytes ? a.bytes + aUsed : nullptr, b.bytes ? b.bytes + bUsed : nullptr, n, stop))
-            return stop;
+        bool more = true;
+        const auto take = [&] {
+            more = onPiece(pos, a.bytes ? a.bytes + aUsed : nullptr, b.bytes ? b.bytes + bUsed : nullptr, n,
+                           stop);
+        };
+        if (!a.mapped && !b.mapped)
+            take();
+        else if (!touchMapped(take))
+            throw ReadError("the file ends before the range does", pos);
+        if (!more) return stop;
         pos += n;
         aUsed += n;
         bUsed += n;
@@ -126,30 +167,10 @@ std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, int lane, O
 }
 
 template <typename OnStretch>
-std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, int lane) {
+std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, Lane lane) {
     return pieces(from, to, lane,
                   [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n,
-                      std::int64_t& stop) {
-                      const auto at = [](const std::uint8_t* x, std::int64_t i) {
-                          return x ? x + i : nullptr;
-                      };
-                      for (std::int64_t i = 0; i < n;) {
-                          const std::int64_t same = prefix(at(p, i), at(q, i), n - i, false);
-                          if (same > 0 && !onStretch(pos + i, same, false)) {
-                              stop = pos + i + same;
-                              return false;
-                          }
-                          i += same;
-                          if (i >= n) break;
-                          const std::int64_t differ = prefix(at(p, i), at(q, i), n - i, true);
-                          if (!onStretch(pos + i, differ, true)) {
-                              stop = pos + i + differ;
-                              return false;
-                          }
-                          i += differ;
-                      }
-                      return true;
-                  });
+                      std::int64_t& stop) { return walkPiece(pos, p, q, n, onStretch, stop); });
 }
 
 std::int64_t FileCompare::bothHolesTo(std::int64_t x, std::int64_t to) {
@@ -166,33 +187,37 @@ bool FileCompare::bothInMemory(std::int64_t from, std::int64_t to) {
 template <typename Part, typename WalkPart, typename Take>
 std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::time_point deadline,
                                    WalkPart&& walkPart, Take&& take) {
-    const auto segment = static_cast<std::int64_t>(16 * m_chunk);
+    // In memory, rounds of larger segments, mapped where that is cheaper than reading: a fresh map costs
+    // most of its time in making and unmaking it, which a large one shares over more bytes.
+    const auto read = static_cast<std::int64_t>(16 * m_chunk),
+               mapped = static_cast<std::int64_t>(64 * m_chunk);
     for (std::int64_t x = from; x < to;) {
         // Where both files are holes they agree throughout: walked here, at no cost.
         if (const std::int64_t holes = bothHolesTo(x, to); holes > x) {
             Part part = Part();
-            walkPart(part, x, holes, 0);
+            walkPart(part, x, holes, Lane{});
             if (!take(part, x, holes)) return holes;
             x = holes;
             continue;
         }
+        // Both threads only where both are in memory: two streams from a disk are slower than one.
+        const bool warm = bothInMemory(x, std::min(to, x + 2 * mapped));
+        const std::int64_t segment = warm ? mapped : read;
         const std::int64_t mid = std::min(to, x + segment), hi = std::min(to, mid + segment);
         Part first = Part(), second = Part();
-        // The second segment on the other thread, where both are in memory: two streams from a disk
-        // are slower than one.
-        const bool two = hi > mid && bothInMemory(x, hi);
+        const bool two = hi > mid && warm;
         if (two) {
             std::exception_ptr error;
             ScanWorker& other = worker();
             other.start([&] {
                 try {
-                    walkPart(second, mid, hi, 1);
+                    walkPart(second, mid, hi, Lane{1, true});
                 } catch (...) {
                     error = std::current_exception();
                 }
             });
             try {
-                walkPart(first, x, mid, 0);
+                walkPart(first, x, mid, Lane{0, true});
             } catch (...) {
                 other.wait();
                 throw;
@@ -200,11 +225,11 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
             other.wait();
             if (error) std::rethrow_exception(error);
         } else {
-            walkPart(first, x, mid, 0);
+            walkPart(first, x, mid, Lane{0, warm});
         }
         if (!take(first, x, mid)) return mid;
         if (hi > mid) {
-            if (!two) walkPart(second, mid, hi, 0);
+            if (!two) walkPart(second, mid, hi, Lane{0, warm});
             if (!take(second, mid, hi)) return hi;
         }
         x = hi;
@@ -219,7 +244,7 @@ std::optional<std::int64_t> FileCompare::firstWhere(std::int64_t from, bool diff
     std::optional<std::int64_t> found;
     reached = inRounds<std::optional<std::int64_t>>(
         from, m_both, deadline,
-        [&](std::optional<std::int64_t>& part, std::int64_t lo, std::int64_t hi, int lane) {
+        [&](std::optional<std::int64_t>& part, std::int64_t lo, std::int64_t hi, Lane lane) {
             walk(
                 lo, hi,
                 [&](std::int64_t offset, std::int64_t, bool differs) {
@@ -358,28 +383,36 @@ template <bool kInstruction>
         return bitsSet(x);
 }
 
+// Tallies a 64-byte block at at whose differing bytes are the set bits of differ.
+template <bool kInstruction>
+[[gnu::always_inline]] inline void tallyBlock(BlockTally& t, std::int64_t at, std::uint64_t differ,
+                                              SliceMarker* mark) {
+    const std::uint64_t before = (differ << 1) | (t.open ? 1U : 0U);  // bit k: byte k - 1 differs
+    const std::uint64_t starts = differ & ~before;
+    t.runs += setBits<kInstruction>(~differ & before);  // runs that end here
+    t.bytes += setBits<kInstruction>(differ);
+    if (starts) t.started = at + 63 - std::countl_zero(starts);
+    if (differ && mark) {
+        // A block reaches into two slices at most: its first and last differing bytes mark them.
+        (*mark)(at + std::countr_zero(differ));
+        (*mark)(at + 63 - std::countl_zero(differ));
+    }
+    t.open = (differ >> 63) != 0;
+}
+
 // Tallies the whole 64-byte blocks of the n bytes of p and q (nullptr: a hole) at pos; returns how many
 // bytes it took.
 template <bool kInstruction>
 [[gnu::always_inline]] inline std::int64_t tallyBlocks(BlockTally& t, std::int64_t pos, const std::uint8_t* p,
                                                        const std::uint8_t* q, std::int64_t n,
                                                        SliceMarker* mark) {
+    BlockTally here = t;  // a copy the compiler may keep in registers
     std::int64_t i = 0;
     for (; i + kWide <= n; i += kWide) {
         const std::uint64_t differ = ~agreeMask64(p ? p + i : kZeros, q ? q + i : kZeros);
-        if (differ == 0 && !t.open) continue;
-        const std::uint64_t before = (differ << 1) | (t.open ? 1U : 0U);  // bit k: byte k - 1 differs
-        const std::uint64_t starts = differ & ~before;
-        t.runs += setBits<kInstruction>(~differ & before);  // runs that end here
-        t.bytes += setBits<kInstruction>(differ);
-        if (starts) t.started = pos + i + 63 - std::countl_zero(starts);
-        if (differ && mark) {
-            // A block reaches into two slices at most: its first and last differing bytes mark them.
-            (*mark)(pos + i + std::countr_zero(differ));
-            (*mark)(pos + i + 63 - std::countl_zero(differ));
-        }
-        t.open = (differ >> 63) != 0;
+        if (differ != 0 || here.open) tallyBlock<kInstruction>(here, pos + i, differ, mark);
     }
+    t = here;
     return i;
 }
 
@@ -391,50 +424,101 @@ __attribute__((target("popcnt"))) std::int64_t tallyBlocksCounting(BlockTally& t
                                                                    SliceMarker* mark) {
     return tallyBlocks<true>(t, pos, p, q, n, mark);
 }
-bool hasPopcount() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
-    return has;
+
+// Bit i set where byte i of the 32 at p and q agree, in one compare.
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline std::uint64_t agreeMask32(
+    const std::uint8_t* p, const std::uint8_t* q) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+}
+
+constexpr std::int64_t kAhead = 4096;
+
+// The same, 32 bytes a compare where the processor has them (random files differ in every block: the
+// compares are most of the cost).
+__attribute__((target("avx2,popcnt"))) std::int64_t tallyBlocksWide(BlockTally& t, std::int64_t pos,
+                                                                    const std::uint8_t* p,
+                                                                    const std::uint8_t* q, std::int64_t n,
+                                                                    SliceMarker* mark) {
+    BlockTally here = t;
+    std::int64_t i = 0;
+    for (; i + kWide <= n; i += kWide) {
+        const std::uint8_t* x = p ? p + i : kZeros;
+        const std::uint8_t* y = q ? q + i : kZeros;
+        if (p && i + kAhead + kWide <= n)
+            _mm_prefetch(reinterpret_cast<const char*>(x + kAhead), _MM_HINT_T0);
+        if (q && i + kAhead + kWide <= n)
+            _mm_prefetch(reinterpret_cast<const char*>(y + kAhead), _MM_HINT_T0);
+        const std::uint64_t differ = ~(agreeMask32(x, y) | agreeMask32(x + 32, y + 32) << 32);
+        if (differ != 0 || here.open) tallyBlock<true>(here, pos + i, differ, mark);
+    }
+    t = here;
+    return i;
+}
+
+enum class Blocks { Plain, Counting, Wide };
+Blocks blocksHere() {
+    static const Blocks here = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return Blocks::Wide;
+        return __builtin_cpu_supports("popcnt") ? Blocks::Counting : Blocks::Plain;
+    }();
+    return here;
 }
 #else
+enum class Blocks { Plain, Counting, Wide };
+Blocks blocksHere() {
+    return Blocks::Plain;
+}
 std::int64_t tallyBlocksCounting(BlockTally& t, std::int64_t pos, const std::uint8_t* p,
                                  const std::uint8_t* q, std::int64_t n, SliceMarker* mark) {
     return tallyBlocks<false>(t, pos, p, q, n, mark);
 }
-bool hasPopcount() {
-    return false;
+std::int64_t tallyBlocksWide(BlockTally& t, std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q,
+                             std::int64_t n, SliceMarker* mark) {
+    return tallyBlocks<false>(t, pos, p, q, n, mark);
 }
 #endif
 
-}  // namespace
+// Tallies the whole 64-byte blocks the best way the processor has.
+std::int64_t tallyBlocksHere(BlockTally& t, std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q,
+                             std::int64_t n, SliceMarker* mark) {
+    switch (blocksHere()) {
+        case Blocks::Wide:
+            return tallyBlocksWide(t, pos, p, q, n, mark);
+        case Blocks::Counting:
+            return tallyBlocksCounting(t, pos, p, q, n, mark);
+        case Blocks::Plain:
+            break;
+    }
+    return tallyBlocks<false>(t, pos, p, q, n, mark);
+}
 
-void FileCompare::tally(Differences& part, std::int64_t from, std::int64_t to, int lane) {
-    BlockTally t;
-    t.open = part.openRun.has_value();
-    SliceMarker marker{part};
-    SliceMarker* mark = part.sliceLength > 0 ? &marker : nullptr;
-    pieces(
-        from, to, lane,
-        [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n, std::int64_t&) {
-            if (!p && !q) {
-                t.runs += t.open ? 1 : 0;
-                t.open = false;
-                return true;
-            }
-            std::int64_t i = hasPopcount() ? tallyBlocksCounting(t, pos, p, q, n, mark)
-                                           : tallyBlocks<false>(t, pos, p, q, n, mark);
-            for (; i < n; ++i) {
-                const bool differ = (p ? p[i] : 0) != (q ? q[i] : 0);
-                if (differ) {
-                    ++t.bytes;
-                    if (mark) (*mark)(pos + i);
-                    if (!t.open) t.started = pos + i;
-                } else if (t.open) {
-                    ++t.runs;
-                }
-                t.open = differ;
-            }
-            return true;
-        });
+// Tallies the n bytes of p and q (nullptr: a hole) at pos.
+void tallyPiece(BlockTally& t, std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n,
+                SliceMarker* mark) {
+    if (!p && !q) {
+        t.runs += t.open ? 1 : 0;
+        t.open = false;
+        return;
+    }
+    std::int64_t i = tallyBlocksHere(t, pos, p, q, n, mark);
+    for (; i < n; ++i) {
+        const bool differ = (p ? p[i] : 0) != (q ? q[i] : 0);
+        if (differ) {
+            ++t.bytes;
+            if (mark) (*mark)(pos + i);
+            if (!t.open) t.started = pos + i;
+        } else if (t.open) {
+            ++t.runs;
+        }
+        t.open = differ;
+    }
+}
+
+// Adds what a tally found to part.
+void addTally(FileCompare::Differences& part, const BlockTally& t) {
     part.runs += t.runs;
     part.bytes += t.bytes;
     if (!t.open)
@@ -443,25 +527,46 @@ void FileCompare::tally(Differences& part, std::int64_t from, std::int64_t to, i
         part.openRun = t.started;
 }
 
+}  // namespace
+
+void FileCompare::countPart(Differences& part, std::int64_t from, std::int64_t to, Lane lane) {
+    // Run by run while the list takes more; then, where the map's slices allow, a block at a time.
+    const bool blocks = part.sliceLength == 0 || part.sliceLength >= kWide;
+    const auto onStretch = [&](std::int64_t offset, std::int64_t n, bool differ) {
+        addStretch(part, offset, n, differ);
+        return !blocks || part.listed.size() < part.keep;
+    };
+    BlockTally t;
+    bool tallying = false;
+    SliceMarker marker{part};
+    SliceMarker* mark = part.sliceLength > 0 ? &marker : nullptr;
+    pieces(
+        from, to, lane,
+        [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n, std::int64_t&) {
+            std::int64_t i = 0;
+            if (!tallying) {
+                std::int64_t stop = pos + n;
+                if (walkPiece(pos, p, q, n, onStretch, stop)) return true;
+                tallying = true;
+                t.open = part.openRun.has_value();
+                i = stop - pos;
+            }
+            tallyPiece(t, pos + i, p ? p + i : nullptr, q ? q + i : nullptr, n - i, mark);
+            return true;
+        });
+    if (tallying) addTally(part, t);
+}
+
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
     from = std::max(from, m_begin);
     std::int64_t reached = inRounds<Differences>(
         from, m_both, deadline,
-        [&](Differences& part, std::int64_t lo, std::int64_t hi, int lane) {
+        [&](Differences& part, std::int64_t lo, std::int64_t hi, Lane lane) {
             // At least one, so that a run going on from the part before is seen to.
             part.keep = std::max<std::size_t>(1, all.keep - std::min(all.keep, all.listed.size()));
             part.sliceLength = all.sliceLength;
             part.slices.assign(all.slices.size(), false);
-            // Run by run while the list takes more; then, where the map's slices allow, a block at a time.
-            const bool blocks = part.sliceLength == 0 || part.sliceLength >= kWide;
-            const std::int64_t listed = walk(
-                lo, hi,
-                [&](std::int64_t offset, std::int64_t n, bool differ) {
-                    addStretch(part, offset, n, differ);
-                    return !blocks || part.listed.size() < part.keep;
-                },
-                lane);
-            if (listed < hi) tally(part, listed, hi, lane);
+            countPart(part, lo, hi, lane);
         },
         [&](Differences& part, std::int64_t lo, std::int64_t) {
             merge(all, std::move(part), lo);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileHandles.h"
+#include "ReadWay.h"
 
 namespace zpeek {
 
@@ -83,19 +84,23 @@ public:
     std::optional<std::int64_t> realign(std::int64_t at, std::int64_t most = 65536, std::size_t agree = 256);
 
 private:
+    // Which thread a walk runs on (0 the caller's, 1 the other), whose buffers it reads into, and whether
+    // it may map the files rather than read them (where they are in memory).
+    struct Lane {
+        int index = 0;
+        bool map = false;
+    };
     // Reads [from, to) of both files a piece at a time, calling onPiece(offset, p, q, n, stop) with the
     // two files' n bytes there (nullptr: a hole, zeros); one that returns false ends the walk at stop.
-    // Returns the offset reached. lane: the thread it runs on (0 the caller's, 1 the other), whose
-    // buffers it reads into.
+    // Returns the offset reached. A file cut short under a map is thrown as a ReadError.
     template <typename OnPiece>
-    std::int64_t pieces(std::int64_t from, std::int64_t to, int lane, OnPiece&& onPiece);
+    std::int64_t pieces(std::int64_t from, std::int64_t to, Lane lane, OnPiece&& onPiece);
     // Compares [from, to), calling onStretch(offset, n, differ) for each stretch found equal or
     // differing, until it returns false. Returns the offset reached.
     template <typename OnStretch>
-    std::int64_t walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, int lane = 0);
-    // Counts [from, to) into part as walk would, but a block of bytes at a time, without listing: for
-    // when part's list is full.
-    void tally(Differences& part, std::int64_t from, std::int64_t to, int lane);
+    std::int64_t walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, Lane lane = {});
+    // Counts [from, to) into part: run by run while its list takes more, then a block of bytes at a time.
+    void countPart(Differences& part, std::int64_t from, std::int64_t to, Lane lane);
 
     // Walks [from, to) in rounds of two segments, the second on the other thread where both files hold
     // it in memory, each segment walked into a Part of its own by walkPart(part, lo, hi) and handed to
@@ -113,7 +118,8 @@ private:
     FileHandles& m_files;
     std::unique_ptr<ScanWorker> m_worker;
     std::unique_ptr<std::uint8_t[]>
-        m_buffers[2][2];  // a lane's for this file and for the other, made when first read
+        m_buffers[2][2];   // a lane's for this file and for the other, made when first read
+    ReadWay m_ways[2][2];  // a lane's for this file and for the other
     int m_no, m_otherNo;
     std::int64_t m_delta;
     std::size_t m_chunk;

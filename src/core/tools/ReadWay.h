@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace zpeek {
+
+// Chooses, piece by piece, between reading a file's bytes into a buffer and mapping them, by what each
+// has cost a byte so far: which is cheaper depends on how the pages came into the page cache (pages
+// read back in large folios map for less than a copy costs, pages written a little at a time map for
+// more). One for each file and thread.
+class ReadWay {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Whether to map the next piece: mapping is tried first, then reading, and after that the cheaper
+    // one, with the other tried again now and then in case the cache changed.
+    bool mapNext();
+    // What a piece cost: bytes mapped (mapped) or read, in time. A map that was refused is told with
+    // bytes 0 and is not tried again for a while.
+    void took(bool mapped, std::int64_t bytes, Clock::duration time);
+
+private:
+    double m_cost[2] = {-1, -1};  // nanoseconds a byte read and mapped; negative: not tried yet
+    std::int64_t m_since = 0;     // bytes gone the cheaper way since the dearer one was tried
+};
+
+}  // namespace zpeek
