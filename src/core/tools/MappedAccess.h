@@ -15,7 +15,8 @@ bool touchMappedBy(void (*work)(void*), void* context);
 template <typename Work>
 bool touchMapped(Work&& work) {
     using Callable = std::remove_reference_t<Work>;
-    return touchMappedBy([](void* w) { (*static_cast<Callable*>(w))(); }, const_cast<void*>(static_cast<const void*>(&work)));
+    return touchMappedBy([](void* w) { (*static_cast<Callable*>(w))(); },
+                         const_cast<void*>(static_cast<const void*>(&work)));
 }
 
 }  // namespace zpeek

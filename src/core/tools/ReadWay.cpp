@@ -24,8 +24,9 @@ void ReadWay::took(bool mapped, std::int64_t bytes, Clock::duration time) {
         cost = std::numeric_limits<double>::infinity();
         return;
     }
-    const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count()) /
-                       static_cast<double>(bytes);
+    const double now =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count()) /
+        static_cast<double>(bytes);
     // Half the last piece, half what came before: a busy moment on the machine does not decide alone.
     cost = cost < 0 || cost == std::numeric_limits<double>::infinity() ? now : (cost + now) / 2;
 }

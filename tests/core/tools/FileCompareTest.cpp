@@ -142,12 +142,12 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
 
 // A count that meets its deadline goes on where it stopped and ends with what one pass finds.
 TEST(FileCompare, ACountInSlicesAddsUpToOnePass) {
-    const std::string a = randomBytes(60000, 3);
+    const std::string a = randomBytes(120000, 3);
     std::string b = a;
     for (std::size_t i = 0; i < b.size(); i += 997) b[i] = static_cast<char>(~b[i]);
-    // Runs over the seam of two threads' segments and over the end of a slice.
-    for (std::size_t i = 3900; i < 4300; ++i) b[i] = static_cast<char>(~b[i]);
-    for (std::size_t i = 8000; i < 8400; ++i) b[i] = static_cast<char>(~b[i]);
+    // Runs over the seams of segments the two threads walk, and over the ends of slices.
+    for (const std::size_t from : {3900, 8000, 16300, 32700})
+        for (std::size_t i = from; i < from + 400; ++i) b[i] = static_cast<char>(~b[i]);
     Pair p(a, b);
     FileCompare compare(p.files, 1, 2, 0, 64);
     FileCompare::Differences all;

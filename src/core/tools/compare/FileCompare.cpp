@@ -1,6 +1,8 @@
 #include "FileCompare.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -187,10 +189,11 @@ bool FileCompare::bothInMemory(std::int64_t from, std::int64_t to) {
 template <typename Part, typename WalkPart, typename Take>
 std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::time_point deadline,
                                    WalkPart&& walkPart, Take&& take) {
-    // In memory, rounds of larger segments, mapped where that is cheaper than reading: a fresh map costs
-    // most of its time in making and unmaking it, which a large one shares over more bytes.
+    // In memory, larger segments, mapped where that is cheaper than reading: a fresh map costs most of
+    // its time in making and unmaking it, which a large one shares over more bytes.
     const auto read = static_cast<std::int64_t>(16 * m_chunk),
-               mapped = static_cast<std::int64_t>(64 * m_chunk);
+               mapped = static_cast<std::int64_t>(32 * m_chunk);
+    constexpr int kSegments = 8;  // a round's, taken by each thread as it comes free
     for (std::int64_t x = from; x < to;) {
         // Where both files are holes they agree throughout: walked here, at no cost.
         if (const std::int64_t holes = bothHolesTo(x, to); holes > x) {
@@ -201,38 +204,49 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
             continue;
         }
         // Both threads only where both are in memory: two streams from a disk are slower than one.
-        const bool warm = bothInMemory(x, std::min(to, x + 2 * mapped));
+        const bool warm = bothInMemory(x, std::min(to, x + kSegments * mapped));
         const std::int64_t segment = warm ? mapped : read;
-        const std::int64_t mid = std::min(to, x + segment), hi = std::min(to, mid + segment);
-        Part first = Part(), second = Part();
-        const bool two = hi > mid && warm;
-        if (two) {
+        const std::int64_t end = std::min(to, x + (warm ? kSegments : 1) * segment);
+        const int count = static_cast<int>((end - x + segment - 1) / segment);
+        const auto bounds = [&](int i) {
+            return std::pair{x + i * segment, std::min(end, x + (i + 1) * segment)};
+        };
+        std::array<Part, kSegments> parts{};
+        std::atomic<int> next{0};
+        const auto walkSome = [&](Lane lane) {
+            for (int i; (i = next.fetch_add(1)) < count;) {
+                const auto [lo, hi] = bounds(i);
+                walkPart(parts[static_cast<std::size_t>(i)], lo, hi, lane);
+            }
+        };
+        if (count > 1) {
             std::exception_ptr error;
             ScanWorker& other = worker();
             other.start([&] {
                 try {
-                    walkPart(second, mid, hi, Lane{1, true});
+                    walkSome(Lane{1, true});
                 } catch (...) {
                     error = std::current_exception();
+                    next = count;
                 }
             });
             try {
-                walkPart(first, x, mid, Lane{0, true});
+                walkSome(Lane{0, true});
             } catch (...) {
+                next = count;
                 other.wait();
                 throw;
             }
             other.wait();
             if (error) std::rethrow_exception(error);
         } else {
-            walkPart(first, x, mid, Lane{0, warm});
+            walkSome(Lane{0, warm});
         }
-        if (!take(first, x, mid)) return mid;
-        if (hi > mid) {
-            if (!two) walkPart(second, mid, hi, Lane{0, warm});
-            if (!take(second, mid, hi)) return hi;
+        for (int i = 0; i < count; ++i) {
+            const auto [lo, hi] = bounds(i);
+            if (!take(parts[static_cast<std::size_t>(i)], lo, hi)) return hi;
         }
-        x = hi;
+        x = end;
         if (x < to && Clock::now() >= deadline) return x;
     }
     return to;

@@ -102,10 +102,10 @@ private:
     // Counts [from, to) into part: run by run while its list takes more, then a block of bytes at a time.
     void countPart(Differences& part, std::int64_t from, std::int64_t to, Lane lane);
 
-    // Walks [from, to) in rounds of two segments, the second on the other thread where both files hold
-    // it in memory, each segment walked into a Part of its own by walkPart(part, lo, hi) and handed to
-    // take(part, lo, hi) in order, until take returns false or the deadline passes between rounds.
-    // Returns the offset reached.
+    // Walks [from, to) in rounds of segments, each walked into a Part of its own by walkPart(part, lo, hi,
+    // lane) and handed to take(part, lo, hi) in order, until take returns false or the deadline passes
+    // between rounds. Where both files hold a round in memory both threads walk its segments, each taking
+    // the next as it comes free. Returns the offset reached.
     template <typename Part, typename WalkPart, typename Take>
     std::int64_t inRounds(std::int64_t from, std::int64_t to, Clock::time_point deadline, WalkPart&& walkPart,
                           Take&& take);
