@@ -193,7 +193,9 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
     // its time in making and unmaking it, which a large one shares over more bytes.
     const auto read = static_cast<std::int64_t>(16 * m_chunk),
                mapped = static_cast<std::int64_t>(32 * m_chunk);
-    constexpr int kSegments = 8;  // a round's, taken by each thread as it comes free
+    // A round's segments, taken by each thread as it comes free: the threads wait for each other only
+    // at a round's end, so one the machine holds back for a while costs little.
+    constexpr int kSegments = 32;
     for (std::int64_t x = from; x < to;) {
         // Where both files are holes they agree throughout: walked here, at no cost.
         if (const std::int64_t holes = bothHolesTo(x, to); holes > x) {
@@ -212,40 +214,59 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
             return std::pair{x + i * segment, std::min(end, x + (i + 1) * segment)};
         };
         std::array<Part, kSegments> parts{};
+        std::array<std::atomic<bool>, kSegments> done{};
         std::atomic<int> next{0};
-        const auto walkSome = [&](Lane lane) {
-            for (int i; (i = next.fetch_add(1)) < count;) {
+        std::atomic<bool> stop{false};
+        int taken = 0;
+        std::int64_t reached = x;
+        bool ended = false;  // take said so
+        // Hands the parts walked so far to take, in order; false once take says to end.
+        const auto takeDone = [&] {
+            for (; taken < count && done[static_cast<std::size_t>(taken)].load(std::memory_order_acquire);) {
+                const auto [lo, hi] = bounds(taken);
+                reached = hi;
+                if (!take(parts[static_cast<std::size_t>(taken++)], lo, hi)) return !(ended = true);
+            }
+            return true;
+        };
+        // Walks the next segment not taken until none is left or stop; on this thread (mine), also hands
+        // on what is walked and looks at the clock after each.
+        const auto walkSome = [&](Lane lane, bool mine) {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const int i = next.fetch_add(1);
+                if (i >= count) return;
                 const auto [lo, hi] = bounds(i);
                 walkPart(parts[static_cast<std::size_t>(i)], lo, hi, lane);
+                done[static_cast<std::size_t>(i)].store(true, std::memory_order_release);
+                if (mine && (!takeDone() || Clock::now() >= deadline)) stop = true;
             }
         };
-        if (count > 1) {
+        if (warm && count > 1) {
             std::exception_ptr error;
             ScanWorker& other = worker();
             other.start([&] {
                 try {
-                    walkSome(Lane{1, true});
+                    walkSome(Lane{1, true}, false);
                 } catch (...) {
                     error = std::current_exception();
-                    next = count;
+                    stop = true;
                 }
             });
             try {
-                walkSome(Lane{0, true});
+                walkSome(Lane{0, true}, true);
             } catch (...) {
-                next = count;
+                stop = true;
                 other.wait();
                 throw;
             }
             other.wait();
             if (error) std::rethrow_exception(error);
         } else {
-            walkSome(Lane{0, warm});
+            walkSome(Lane{0, warm}, true);
         }
-        for (int i = 0; i < count; ++i) {
-            const auto [lo, hi] = bounds(i);
-            if (!take(parts[static_cast<std::size_t>(i)], lo, hi)) return hi;
-        }
+        // Every segment begun is walked by now, so those not yet taken follow on without a gap.
+        if (!ended) takeDone();
+        if (ended || taken < count) return reached;
         x = end;
         if (x < to && Clock::now() >= deadline) return x;
     }
@@ -573,17 +594,21 @@ void FileCompare::countPart(Differences& part, std::int64_t from, std::int64_t t
 
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
     from = std::max(from, m_begin);
+    // How many all lists, for the threads walking parts while all takes the ones before: a part walked
+    // ahead lists more than is kept, never fewer.
+    std::atomic<std::size_t> listed = all.listed.size();
     std::int64_t reached = inRounds<Differences>(
         from, m_both, deadline,
         [&](Differences& part, std::int64_t lo, std::int64_t hi, Lane lane) {
             // At least one, so that a run going on from the part before is seen to.
-            part.keep = std::max<std::size_t>(1, all.keep - std::min(all.keep, all.listed.size()));
+            part.keep = std::max<std::size_t>(1, all.keep - std::min(all.keep, listed.load()));
             part.sliceLength = all.sliceLength;
             part.slices.assign(all.slices.size(), false);
             countPart(part, lo, hi, lane);
         },
         [&](Differences& part, std::int64_t lo, std::int64_t) {
             merge(all, std::move(part), lo);
+            listed = all.listed.size();
             return true;
         });
     if (reached < m_both) return reached;
