@@ -6,9 +6,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace zpeek {
 namespace {
@@ -39,6 +41,47 @@ int openUnder(int base, std::string rel) {
     errno = saved;
     return f;
 }
+
+std::int64_t pageSize() {
+    static const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22  // Linux 5.14, before the C library named it
+#endif
+
+class PosixMappedBytes : public MappedBytes {
+public:
+    // base: a map of length bytes whose first skip bytes come before the stretch.
+    PosixMappedBytes(void* base, std::size_t length, std::size_t skip)
+        : m_base(static_cast<std::uint8_t*>(base)), m_length(length), m_skip(skip) {}
+    ~PosixMappedBytes() override { ::munmap(m_base, m_length); }
+    PosixMappedBytes(const PosixMappedBytes&) = delete;
+    PosixMappedBytes& operator=(const PosixMappedBytes&) = delete;
+
+    const std::uint8_t* data() const override { return m_base + m_skip; }
+    bool bring(std::size_t offset, std::size_t n) override {
+        const auto [at, length] = pages(offset, n);
+        return length == 0 || ::madvise(at, length, MADV_POPULATE_READ) == 0;
+    }
+    void drop(std::size_t offset, std::size_t n) override {
+        const auto [at, length] = pages(offset, n);
+        if (length > 0) ::madvise(at, length, MADV_DONTNEED);
+    }
+
+private:
+    // The whole pages of the map that hold bytes [offset, offset + n) of the stretch.
+    std::pair<std::uint8_t*, std::size_t> pages(std::size_t offset, std::size_t n) const {
+        const auto page = static_cast<std::size_t>(pageSize());
+        const std::size_t from = std::min(m_length, (m_skip + offset) / page * page);
+        const std::size_t to = std::min(m_length, (m_skip + offset + n + page - 1) / page * page);
+        return {m_base + from, to - from};
+    }
+
+    std::uint8_t* m_base;
+    std::size_t m_length, m_skip;
+};
 
 }  // namespace
 
@@ -191,18 +234,14 @@ bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {
     return held(last);
 }
 
-std::shared_ptr<const std::uint8_t> PosixFileTable::map(int no, std::int64_t offset, std::size_t n) {
+std::unique_ptr<MappedBytes> PosixFileTable::map(int no, std::int64_t offset, std::size_t n) {
     const int f = fd(no);
     if (offset < 0 || n == 0) return nullptr;
-    static const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
-    const std::int64_t start = offset / page * page;
+    const std::int64_t start = offset / pageSize() * pageSize();
     const auto length = n + static_cast<std::size_t>(offset - start);
-    void* m = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, f, static_cast<off_t>(start));
+    void* m = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, f, static_cast<off_t>(start));
     if (m == MAP_FAILED) return nullptr;
-    const std::shared_ptr<const std::uint8_t> whole(
-        static_cast<const std::uint8_t*>(m),
-        [length](const std::uint8_t* p) { ::munmap(const_cast<std::uint8_t*>(p), length); });
-    return {whole, whole.get() + (offset - start)};
+    return std::make_unique<PosixMappedBytes>(m, length, static_cast<std::size_t>(offset - start));
 }
 
 FileId PosixFileTable::identity(int no) {

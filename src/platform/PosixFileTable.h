@@ -40,8 +40,9 @@ public:
     // Asks the page cache for a byte of every 2 MiB and the last one, by reads that may not wait for the
     // disk; a byte in a hole counts as in memory. True where the kernel cannot tell.
     bool inMemory(int no, std::int64_t offset, std::size_t n) override;
-    // A shared read-only map with its pages made present at once; nothing when mmap refuses.
-    std::shared_ptr<const std::uint8_t> map(int no, std::int64_t offset, std::size_t n) override;
+    // A shared read-only map, brought in by MADV_POPULATE_READ and let go by MADV_DONTNEED; nothing when
+    // mmap refuses.
+    std::unique_ptr<MappedBytes> map(int no, std::int64_t offset, std::size_t n) override;
 
 private:
     int fd(int no) const;

@@ -91,19 +91,38 @@ TEST(FileCompareOnDisk, CountsWhatCmpFindsInSparseAndDenseFiles) {
     fs::remove_all(dir);
 }
 
-// A table whose first map of a file cuts that file short at once, as another program truncating it while
-// it is compared would.
+// A map that cuts its file short right after its bytes are first brought in, as another program truncating
+// the file while it is compared would.
+class CuttingMap : public MappedBytes {
+public:
+    CuttingMap(std::unique_ptr<MappedBytes> map, std::string path, bool& cut)
+        : m_map(std::move(map)), m_path(std::move(path)), m_cut(cut) {}
+    const std::uint8_t* data() const override { return m_map->data(); }
+    bool bring(std::size_t offset, std::size_t n) override {
+        const bool brought = m_map->bring(offset, n);
+        if (brought && !m_cut) {
+            m_cut = true;
+            fs::resize_file(m_path, 4096);
+        }
+        return brought;
+    }
+    void drop(std::size_t offset, std::size_t n) override { m_map->drop(offset, n); }
+
+private:
+    std::unique_ptr<MappedBytes> m_map;
+    std::string m_path;
+    bool& m_cut;
+};
+
+// Files whose first map of file 1 cuts it short.
 class CuttingTable : public PosixFileTable {
 public:
     std::string path;
     bool cut = false;
-    std::shared_ptr<const std::uint8_t> map(int no, std::int64_t offset, std::size_t n) override {
+    std::unique_ptr<MappedBytes> map(int no, std::int64_t offset, std::size_t n) override {
         auto mapped = PosixFileTable::map(no, offset, n);
-        if (mapped && !cut && no == 1) {
-            cut = true;
-            fs::resize_file(path, 4096);
-        }
-        return mapped;
+        if (!mapped || cut || no != 1) return mapped;
+        return std::make_unique<CuttingMap>(std::move(mapped), path, cut);
     }
 };
 

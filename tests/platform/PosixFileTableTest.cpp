@@ -375,22 +375,29 @@ TEST_F(PosixFiles, AMapHoldsTheBytesFromAnyOffsetAndACutShortMapIsToldNotFatal) 
         const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(bytes.size()) - at);
         const auto map = table.map(1, at, n);
         ASSERT_NE(map, nullptr) << at;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.get()), n),
+        // Brought in two parts, the first let go again: still the file's bytes throughout.
+        ASSERT_TRUE(map->bring(0, n / 2));
+        map->drop(0, n / 2);
+        ASSERT_TRUE(map->bring(n / 2, n - n / 2));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(map->data()), n),
                   bytes.substr(static_cast<std::size_t>(at)))
             << at;
     }
     const auto map = table.map(1, 0, bytes.size());
     ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->bring(0, bytes.size()));
     ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    EXPECT_TRUE(map->bring(0, 4096));
+    EXPECT_FALSE(map->bring(4096, 100));
     volatile std::uint8_t seen = 0;
     // What is left reads; the bytes the file lost end the work each time they are touched, not the program.
-    EXPECT_TRUE(touchMapped([&] { seen = map.get()[4095]; }));
+    EXPECT_TRUE(touchMapped([&] { seen = map->data()[4095]; }));
     EXPECT_EQ(seen, static_cast<std::uint8_t>(bytes[4095]));
-    EXPECT_FALSE(touchMapped([&] { seen = map.get()[4096]; }));
-    EXPECT_FALSE(touchMapped([&] { seen = map.get()[2 * 4096 + 5]; }));
-    EXPECT_TRUE(touchMapped([&] { seen = map.get()[0]; }));
+    EXPECT_FALSE(touchMapped([&] { seen = map->data()[4096]; }));
+    EXPECT_FALSE(touchMapped([&] { seen = map->data()[2 * 4096 + 5]; }));
+    EXPECT_TRUE(touchMapped([&] { seen = map->data()[0]; }));
     EXPECT_THROW(touchMapped([] { throw std::runtime_error("thrown"); }), std::runtime_error);
-    EXPECT_FALSE(touchMapped([&] { seen = map.get()[4096]; }));
+    EXPECT_FALSE(touchMapped([&] { seen = map->data()[4096]; }));
 }
 
 TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {

@@ -14,6 +14,10 @@ RangeReader::RangeReader(FileHandles& files, int no, std::int64_t offset, std::i
       m_given(buffer) {}
 
 RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
+    if (m_held > 0) {
+        m_map->drop(m_heldAt, m_held);
+        m_held = 0;
+    }
     if (done()) return {};
     const std::int64_t at = m_offset + m_walked;
     const std::int64_t left = m_length - m_walked;
@@ -26,18 +30,8 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
         m_walked += n;
         return {nullptr, n};
     }
-    m_map.reset();
-    if (m_way && m_mapUpTo > 0 && m_way->mapNext()) {
-        const auto n =
-            static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_mapUpTo)}));
-        const auto t0 = ReadWay::Clock::now();
-        m_map = m_files.map(m_no, at, n);
-        m_way->took(true, m_map ? static_cast<std::int64_t>(n) : 0, ReadWay::Clock::now() - t0);
-        if (m_map) {
-            m_walked += static_cast<std::int64_t>(n);
-            return {m_map.get(), static_cast<std::int64_t>(n), true};
-        }
-    }
+    if (m_way && m_window > 0)
+        if (const Piece mapped = fromMap(at, std::min(x.dataTo, at + left)); mapped.n > 0) return mapped;
     const auto want =
         static_cast<std::size_t>(std::min({left, x.dataTo - at, static_cast<std::int64_t>(m_chunk)}));
     // Not zero-filled: the read writes what is looked at.
@@ -49,6 +43,37 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
     if (got == 0) throw ReadError("the file ends before the range does", at);
     m_walked += static_cast<std::int64_t>(got);
     return {into, static_cast<std::int64_t>(got)};
+}
+
+RangeReader::Piece RangeReader::fromMap(std::int64_t at, std::int64_t dataTo) {
+    if (!m_map || at < m_mapAt || at >= m_mapEnd) {
+        m_map.reset();
+        if (!m_way->mapNext()) return {};
+        const auto n = static_cast<std::size_t>(std::min(dataTo - at, static_cast<std::int64_t>(m_window)));
+        m_map = m_files.map(m_no, at, n);
+        if (!m_map) {
+            m_way->took(true, 0, {});
+            return {};
+        }
+        m_mapAt = at;
+        m_mapEnd = at + static_cast<std::int64_t>(n);
+    }
+    const auto offset = static_cast<std::size_t>(at - m_mapAt);
+    // Steps that start at a multiple of step in the file, as the page cache's large folios do, so that
+    // one is brought in and let go whole.
+    const auto step = static_cast<std::int64_t>(m_step);
+    const auto n = static_cast<std::size_t>(std::min({m_mapEnd, dataTo, (at / step + 1) * step}) - at);
+    const auto t0 = ReadWay::Clock::now();
+    const bool brought = m_map->bring(offset, n);
+    m_way->took(true, brought ? static_cast<std::int64_t>(n) : 0, ReadWay::Clock::now() - t0);
+    if (!brought) {
+        m_map.reset();  // read instead, which tells a file that ends too soon
+        return {};
+    }
+    m_heldAt = offset;
+    m_held = n;
+    m_walked += static_cast<std::int64_t>(n);
+    return {m_map->data() + offset, static_cast<std::int64_t>(n), true};
 }
 
 }  // namespace zpeek

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -24,11 +25,12 @@ public:
     // memory for each.
     RangeReader(FileHandles& files, int no, std::int64_t offset, std::int64_t length,
                 std::size_t chunk = 1 << 20, std::uint8_t* buffer = nullptr);
-    // With way, data may come mapped instead, up to mapUpTo bytes a piece, as way finds cheaper; a
-    // mapped piece stays mapped until the next call.
-    void mapBy(ReadWay* way, std::size_t mapUpTo) {
+    // With way, data may come mapped instead where way finds it cheaper: windows of up to window bytes,
+    // handed out step bytes at a time, each held in memory until the next call.
+    void mapBy(ReadWay* way, std::size_t window, std::size_t step) {
         m_way = way;
-        m_mapUpTo = mapUpTo;
+        m_window = window;
+        m_step = std::max<std::size_t>(1, step);
     }
 
     // The next piece: at most a chunk of data, or a hole of at most maxHole bytes. Throws ReadError when
@@ -48,9 +50,14 @@ private:
     std::size_t m_chunk;
     std::uint8_t* m_given;                     // the caller's buffer, or none
     std::unique_ptr<std::uint8_t[]> m_buffer;  // else made at the first read, so that holes cost no memory
+    // The next chunk of the window mapped, or nothing when it is to be read.
+    Piece fromMap(std::int64_t at, std::int64_t dataTo);
+
     ReadWay* m_way = nullptr;
-    std::size_t m_mapUpTo = 0;
-    std::shared_ptr<const std::uint8_t> m_map;  // the last piece's, when mapped
+    std::size_t m_window = 0, m_step = 1;
+    std::unique_ptr<MappedBytes> m_map;      // the window mapped now
+    std::int64_t m_mapAt = 0, m_mapEnd = 0;  // the file's offsets it maps
+    std::size_t m_heldAt = 0, m_held = 0;    // the part of it handed out last, to let go at the next call
 };
 
 }  // namespace zpeek

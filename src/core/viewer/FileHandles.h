@@ -32,6 +32,23 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// A stretch of a file mapped for reading (FileHandles::map), unmapped when destroyed. Its bytes are
+// brought into memory a part at a time and let go again, so that a long walk holds little of the file at
+// once. A file cut short while mapped raises SIGBUS on a touch of the bytes it lost: touch mapped bytes
+// only inside touchMapped (MappedAccess.h).
+class MappedBytes {
+public:
+    virtual ~MappedBytes() = default;
+    // The stretch's first byte.
+    virtual const std::uint8_t* data() const = 0;
+    // Makes bytes [offset, offset + n) of the stretch present; false when it cannot (the file is shorter
+    // now, or the system cannot): then they are to be read.
+    virtual bool bring(std::size_t offset, std::size_t n) = 0;
+    // Lets bytes [offset, offset + n) of the stretch go from this process's memory (they stay in the
+    // page cache); touching them again brings them back.
+    virtual void drop(std::size_t offset, std::size_t n) = 0;
+};
+
 // Read-only files by handle number 1..255. Every operation on a number with no open file throws FileError.
 // A search may call read, dataExtent and inMemory from two threads at once; nothing else runs meanwhile.
 class FileHandles {
@@ -82,11 +99,9 @@ public:
         (void)no, (void)offset, (void)n;
         return true;
     }
-    // Bytes [offset, offset + n) of the file mapped for reading, unmapped when the last copy of the pointer
-    // goes; nothing where the table cannot map them (then they are read). Only data is to be mapped, not a
-    // hole. A file cut short while mapped raises SIGBUS on a touch of the bytes it lost: touch mapped bytes
-    // only inside touchMapped (MappedAccess.h).
-    virtual std::shared_ptr<const std::uint8_t> map(int no, std::int64_t offset, std::size_t n) {
+    // Bytes [offset, offset + n) of the file mapped for reading, a window to bring in a part at a time;
+    // nothing where the table cannot map them (then they are read). Only data is to be mapped, not a hole.
+    virtual std::unique_ptr<MappedBytes> map(int no, std::int64_t offset, std::size_t n) {
         (void)no, (void)offset, (void)n;
         return nullptr;
     }

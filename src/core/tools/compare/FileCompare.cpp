@@ -140,9 +140,11 @@ std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, Lane lane, 
     RangeReader mine(m_files, m_no, from, to - from, m_chunk, buffers[0].get());
     RangeReader theirs(m_files, m_otherNo, from + m_delta, to - from, m_chunk, buffers[1].get());
     if (lane.map) {
-        const auto whole = static_cast<std::size_t>(to - from);
-        mine.mapBy(&m_ways[lane.index][0], whole);
-        theirs.mapBy(&m_ways[lane.index][1], whole);
+        // A map of the whole segment, brought into memory a little at a time: a map made and unmade costs
+        // more the smaller it is, and the part held counts in the program's memory.
+        const auto whole = static_cast<std::size_t>(to - from), step = 8 * m_chunk;
+        mine.mapBy(&m_ways[lane.index][0], whole, step);
+        theirs.mapBy(&m_ways[lane.index][1], whole, step);
     }
     RangeReader::Piece a, b;
     std::int64_t aUsed = 0, bUsed = 0;
