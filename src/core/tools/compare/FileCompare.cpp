@@ -313,10 +313,13 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
     for (std::int64_t hi = before; hi > m_begin;) {
         const std::int64_t lo = std::max(m_begin, hi - static_cast<std::int64_t>(m_chunk));
         std::optional<std::int64_t> found;
-        walk(lo, hi, [&](std::int64_t offset, std::int64_t n, bool differs) {
-            if (differs == differ) found = offset + n - 1;
-            return true;
-        });
+        walk(
+            lo, hi,
+            [&](std::int64_t offset, std::int64_t n, bool differs) {
+                if (differs == differ) found = offset + n - 1;
+                return true;
+            },
+            Lane{});
         reached = hi = lo;
         if (found) return found;
         if (hi > m_begin && Clock::now() >= deadline) return std::nullopt;
@@ -463,8 +466,8 @@ __attribute__((target("popcnt"))) std::int64_t tallyBlocksCounting(BlockTally& t
 }
 
 // Bit i set where byte i of the 32 at p and q agree, in one compare.
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline std::uint64_t agreeMask32(
-    const std::uint8_t* p, const std::uint8_t* q) {
+[[gnu::always_inline, gnu::target("avx2")]] inline std::uint64_t agreeMask32(const std::uint8_t* p,
+                                                                             const std::uint8_t* q) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));

@@ -98,7 +98,7 @@ private:
     // Compares [from, to), calling onStretch(offset, n, differ) for each stretch found equal or
     // differing, until it returns false. Returns the offset reached.
     template <typename OnStretch>
-    std::int64_t walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, Lane lane = {});
+    std::int64_t walk(std::int64_t from, std::int64_t to, OnStretch&& onStretch, Lane lane);
     // Counts [from, to) into part: run by run while its list takes more, then a block of bytes at a time.
     void countPart(Differences& part, std::int64_t from, std::int64_t to, Lane lane);
 
