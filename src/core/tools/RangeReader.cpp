@@ -21,7 +21,9 @@ RangeReader::Piece RangeReader::next(std::int64_t maxHole) {
     if (done()) return {};
     const std::int64_t at = m_offset + m_walked;
     const std::int64_t left = m_length - m_walked;
-    const FileHandles::Extent x = m_files.dataExtent(m_no, at);
+    // The file system is asked again only past the data it told of last.
+    if (at < m_extent.dataFrom || at >= m_extent.dataTo) m_extent = m_files.dataExtent(m_no, at);
+    const FileHandles::Extent x = m_extent;
     if (x.dataFrom > at) {
         // A hole reads as zeros, as far as the file still reaches.
         const std::int64_t n = std::min({left, x.dataFrom - at, std::max<std::int64_t>(1, maxHole)});

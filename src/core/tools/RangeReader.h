@@ -53,6 +53,7 @@ private:
     // The next chunk of the window mapped, or nothing when it is to be read.
     Piece fromMap(std::int64_t at, std::int64_t dataTo);
 
+    FileHandles::Extent m_extent{0, 0};  // the data found last
     ReadWay* m_way = nullptr;
     std::size_t m_window = 0, m_step = 1;
     std::unique_ptr<MappedBytes> m_map;      // the window mapped now

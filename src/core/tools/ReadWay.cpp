@@ -1,5 +1,6 @@
 #include "ReadWay.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zpeek {
@@ -9,26 +10,35 @@ namespace {
 constexpr std::int64_t kRetryAfter = std::int64_t{256} << 20;
 }  // namespace
 
+double ReadWay::cost(bool mapped) const {
+    const double* costs = m_costs[mapped ? 1 : 0];
+    if (costs[0] < 0) return -1;
+    double least = costs[0];
+    for (int i = 1; i < kKept; ++i)
+        if (costs[i] >= 0) least = std::min(least, costs[i]);
+    return least;
+}
+
 bool ReadWay::mapNext() {
-    if (m_cost[1] < 0) return true;
-    if (m_cost[0] < 0) return false;
-    const bool map = m_cost[1] < m_cost[0];
+    const double mapped = cost(true), read = cost(false);
+    if (mapped < 0) return true;
+    if (read < 0) return false;
+    const bool map = mapped < read;
     return m_since >= kRetryAfter ? !map : map;
 }
 
 void ReadWay::took(bool mapped, std::int64_t bytes, Clock::duration time) {
-    const bool cheaper = m_cost[0] >= 0 && m_cost[1] >= 0 && (m_cost[1] < m_cost[0]) == mapped;
+    const double map = cost(true), read = cost(false);
+    const bool cheaper = map >= 0 && read >= 0 && (map < read) == mapped;
     m_since = cheaper ? m_since + bytes : 0;
-    double& cost = m_cost[mapped ? 1 : 0];
+    double* costs = m_costs[mapped ? 1 : 0];
     if (bytes <= 0) {
-        cost = std::numeric_limits<double>::infinity();
+        std::fill(costs, costs + kKept, std::numeric_limits<double>::infinity());
         return;
     }
-    const double now =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count()) /
-        static_cast<double>(bytes);
-    // Half the last piece, half what came before: a busy moment on the machine does not decide alone.
-    cost = cost < 0 || cost == std::numeric_limits<double>::infinity() ? now : (cost + now) / 2;
+    std::copy_backward(costs, costs + kKept - 1, costs + kKept);
+    costs[0] = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count()) /
+               static_cast<double>(bytes);
 }
 
 }  // namespace zpeek

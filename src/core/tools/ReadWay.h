@@ -21,8 +21,13 @@ public:
     void took(bool mapped, std::int64_t bytes, Clock::duration time);
 
 private:
-    double m_cost[2] = {-1, -1};  // nanoseconds a byte read and mapped; negative: not tried yet
-    std::int64_t m_since = 0;     // bytes gone the cheaper way since the dearer one was tried
+    // What a byte cost read and mapped: the least of the last few pieces, since a busy moment only ever
+    // makes a piece dearer. Negative: not tried yet.
+    double cost(bool mapped) const;
+
+    static constexpr int kKept = 4;
+    double m_costs[2][kKept] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};  // nanoseconds a byte, latest first
+    std::int64_t m_since = 0;  // bytes gone the cheaper way since the dearer one was tried
 };
 
 }  // namespace zpeek

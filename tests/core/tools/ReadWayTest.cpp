@@ -26,9 +26,19 @@ TEST(ReadWay, TriesBothWaysThenKeepsToTheCheaperAndLooksAtTheOtherAgainNowAndThe
     ReadWay dearMaps;
     EXPECT_EQ(waysFor(dearMaps, 6, 16 * kMiB, milliseconds(5), milliseconds(1)), "mrrrrr");
     // After 256 MiB read since both were known (4 pieces so far, 12 more) the dearer way gets another
-    // look, in case the cache has changed meanwhile.
+    // look, in case the cache has changed meanwhile; it has, and maps are taken from then on.
     const std::string later = waysFor(dearMaps, 14, 16 * kMiB, milliseconds(1), milliseconds(2));
-    EXPECT_EQ(later, std::string(12, 'r') + "mr");
+    EXPECT_EQ(later, std::string(12, 'r') + "mm");
+}
+
+TEST(ReadWay, AMapMadeDearByABusyMomentDoesNotTurnTheWalkToReading) {
+    ReadWay way;
+    EXPECT_EQ(waysFor(way, 4, 16 * kMiB, milliseconds(1), milliseconds(2)), "mrmm");
+    // One map at ten times its cost, as when another thread held the memory map's lock meanwhile.
+    EXPECT_EQ(waysFor(way, 1, 16 * kMiB, milliseconds(10), milliseconds(2)), "m");
+    EXPECT_EQ(waysFor(way, 3, 16 * kMiB, milliseconds(1), milliseconds(2)), "mmm");
+    // Dear every time for a while: the cache has changed, and reading takes over.
+    EXPECT_EQ(waysFor(way, 6, 16 * kMiB, milliseconds(10), milliseconds(2)), "mmmmrr");
 }
 
 TEST(ReadWay, AMapRefusedIsNotAskedForAgainUntilLongAfter) {
