@@ -1,4 +1,5 @@
 // The comparison of real files, sparse ones too, against what GNU cmp -l finds in them.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,39 @@ TEST(FileCompareOnDisk, CountsWhatCmpFindsInSparseAndDenseFiles) {
                 << chunk;
         }
     }
+    fs::remove_all(dir);
+}
+
+// Comparing sparse files in memory maps their data, never their holes: on a tmpfs a hole touched through a
+// map would be given memory of its own.
+TEST(FileCompareOnDisk, ComparingSparseFilesOnATmpfsAllocatesNothing) {
+    const fs::path shm = "/dev/shm";
+    if (!fs::is_directory(shm) || ::access(shm.c_str(), W_OK) != 0) GTEST_SKIP() << "no /dev/shm here";
+    const fs::path dir = shm / ("zpeek-compare-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string data(3 << 20, 'd'), other = data;
+    for (std::size_t i = 0; i < other.size(); i += 4099) other[i] = 'e';
+    const std::int64_t length = 64 << 20;
+    sparseFile(dir / "a", length, {{5 << 20, data}});
+    sparseFile(dir / "b", length, {{5 << 20, other}, {40 << 20, std::string(4096, 'x')}});
+    const auto blocks = [&] {
+        struct stat a {
+        }, b{};
+        ::stat((dir / "a").c_str(), &a);
+        ::stat((dir / "b").c_str(), &b);
+        return a.st_blocks + b.st_blocks;
+    };
+    const auto before = blocks();
+    PosixFileTable files;
+    files.open(1, (dir / "a").string());
+    files.open(2, (dir / "b").string());
+    FileCompare compare(files, 1, 2);
+    FileCompare::Differences all;
+    compare.countDifferences(0, FileCompare::Clock::time_point::max(), all);
+    EXPECT_EQ(all.bytes, static_cast<std::int64_t>((other.size() + 4098) / 4099) + 4096);
+    std::int64_t reached = 0;
+    EXPECT_EQ(compare.firstDifference(0, FileCompare::Clock::time_point::max(), reached), 5 << 20);
+    EXPECT_EQ(blocks(), before);
     fs::remove_all(dir);
 }
 

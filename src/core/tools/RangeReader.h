@@ -44,16 +44,17 @@ public:
     bool done() const { return m_walked >= m_length; }
 
 private:
+    // The next step of the window mapped at at (a new window where at is past it), or nothing when the
+    // bytes are to be read.
+    Piece fromMap(std::int64_t at, std::int64_t dataTo);
+
     FileHandles& m_files;
     int m_no;
     std::int64_t m_offset, m_length, m_walked = 0;
     std::size_t m_chunk;
     std::uint8_t* m_given;                     // the caller's buffer, or none
     std::unique_ptr<std::uint8_t[]> m_buffer;  // else made at the first read, so that holes cost no memory
-    // The next chunk of the window mapped, or nothing when it is to be read.
-    Piece fromMap(std::int64_t at, std::int64_t dataTo);
-
-    FileHandles::Extent m_extent{0, 0};  // the data found last
+    FileHandles::Extent m_extent{0, 0};        // the data found last
     ReadWay* m_way = nullptr;
     std::size_t m_window = 0, m_step = 1;
     std::unique_ptr<MappedBytes> m_map;      // the window mapped now

@@ -50,7 +50,8 @@ public:
 };
 
 // Read-only files by handle number 1..255. Every operation on a number with no open file throws FileError.
-// A search may call read, dataExtent and inMemory from two threads at once; nothing else runs meanwhile.
+// A search or a comparison may call read, dataExtent, inMemory and map (and a map's own calls) from two
+// threads at once; nothing else runs meanwhile.
 class FileHandles {
 public:
     virtual ~FileHandles() = default;
