@@ -105,11 +105,13 @@ TEST(FileCompareOnDisk, ComparingSparseFilesOnATmpfsAllocatesNothing) {
     sparseFile(dir / "a", length, {{5 << 20, data}});
     sparseFile(dir / "b", length, {{5 << 20, other}, {40 << 20, std::string(4096, 'x')}});
     const auto blocks = [&] {
-        struct stat a {
-        }, b{};
-        ::stat((dir / "a").c_str(), &a);
-        ::stat((dir / "b").c_str(), &b);
-        return a.st_blocks + b.st_blocks;
+        blkcnt_t sum = 0;
+        for (const char* name : {"a", "b"}) {
+            struct stat st {};
+            ::stat((dir / name).c_str(), &st);
+            sum += st.st_blocks;
+        }
+        return sum;
     };
     const auto before = blocks();
     PosixFileTable files;

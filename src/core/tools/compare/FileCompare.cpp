@@ -154,13 +154,13 @@ std::int64_t FileCompare::pieces(std::int64_t from, std::int64_t to, Lane lane, 
         const std::int64_t n = std::min(a.n - aUsed, b.n - bUsed);
         std::int64_t stop = -1;
         bool more = true;
-        const auto take = [&] {
+        const auto hand = [&] {
             more = onPiece(pos, a.bytes ? a.bytes + aUsed : nullptr, b.bytes ? b.bytes + bUsed : nullptr, n,
                            stop);
         };
         if (!a.mapped && !b.mapped)
-            take();
-        else if (!touchMapped(take))
+            hand();
+        else if (!touchMapped(hand))
             throw ReadError("the file ends before the range does", pos);
         if (!more) return stop;
         pos += n;
@@ -207,10 +207,13 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
             x = holes;
             continue;
         }
-        // Both threads only where both are in memory: two streams from a disk are slower than one.
-        const bool warm = bothInMemory(x, std::min(to, x + kSegments * mapped));
+        // Both threads only where both are in memory: two streams from a disk are slower than one. A
+        // round is made shorter where only its start is in memory yet.
+        int segments = kSegments;
+        while (segments > 2 && !bothInMemory(x, std::min(to, x + segments * mapped))) segments /= 2;
+        const bool warm = bothInMemory(x, std::min(to, x + segments * mapped));
         const std::int64_t segment = warm ? mapped : read;
-        const std::int64_t end = std::min(to, x + (warm ? kSegments : 1) * segment);
+        const std::int64_t end = std::min(to, x + (warm ? segments : 1) * segment);
         const int count = static_cast<int>((end - x + segment - 1) / segment);
         const auto bounds = [&](int i) {
             return std::pair{x + i * segment, std::min(end, x + (i + 1) * segment)};
@@ -220,13 +223,11 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
         std::atomic<int> next{0};
         std::atomic<bool> stop{false};
         int taken = 0;
-        std::int64_t reached = x;
         bool ended = false;  // take said so
         // Hands the parts walked so far to take, in order; false once take says to end.
         const auto takeDone = [&] {
             for (; taken < count && done[static_cast<std::size_t>(taken)].load(std::memory_order_acquire);) {
                 const auto [lo, hi] = bounds(taken);
-                reached = hi;
                 if (!take(parts[static_cast<std::size_t>(taken++)], lo, hi)) return !(ended = true);
             }
             return true;
@@ -268,7 +269,7 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
         }
         // Every segment begun is walked by now, so those not yet taken follow on without a gap.
         if (!ended) takeDone();
-        if (ended || taken < count) return reached;
+        if (ended || taken < count) return taken > 0 ? bounds(taken - 1).second : x;
         x = end;
         if (x < to && Clock::now() >= deadline) return x;
     }
@@ -497,41 +498,21 @@ __attribute__((target("avx2,popcnt"))) std::int64_t tallyBlocksWide(BlockTally& 
     return i;
 }
 
-enum class Blocks { Plain, Counting, Wide };
-Blocks blocksHere() {
-    static const Blocks here = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return Blocks::Wide;
-        return __builtin_cpu_supports("popcnt") ? Blocks::Counting : Blocks::Plain;
-    }();
-    return here;
-}
-#else
-enum class Blocks { Plain, Counting, Wide };
-Blocks blocksHere() {
-    return Blocks::Plain;
-}
-std::int64_t tallyBlocksCounting(BlockTally& t, std::int64_t pos, const std::uint8_t* p,
-                                 const std::uint8_t* q, std::int64_t n, SliceMarker* mark) {
-    return tallyBlocks<false>(t, pos, p, q, n, mark);
-}
-std::int64_t tallyBlocksWide(BlockTally& t, std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q,
-                             std::int64_t n, SliceMarker* mark) {
-    return tallyBlocks<false>(t, pos, p, q, n, mark);
-}
 #endif
 
 // Tallies the whole 64-byte blocks the best way the processor has.
 std::int64_t tallyBlocksHere(BlockTally& t, std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q,
                              std::int64_t n, SliceMarker* mark) {
-    switch (blocksHere()) {
-        case Blocks::Wide:
-            return tallyBlocksWide(t, pos, p, q, n, mark);
-        case Blocks::Counting:
-            return tallyBlocksCounting(t, pos, p, q, n, mark);
-        case Blocks::Plain:
-            break;
-    }
+#if defined(__x86_64__) || defined(__i386__)
+    // 2: AVX2 and popcnt, 1: popcnt, 0: neither.
+    static const int level = [] {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("popcnt")) return 0;
+        return __builtin_cpu_supports("avx2") ? 2 : 1;
+    }();
+    if (level == 2) return tallyBlocksWide(t, pos, p, q, n, mark);
+    if (level == 1) return tallyBlocksCounting(t, pos, p, q, n, mark);
+#endif
     return tallyBlocks<false>(t, pos, p, q, n, mark);
 }
 
