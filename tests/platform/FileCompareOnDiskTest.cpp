@@ -150,11 +150,13 @@ private:
     bool& m_cut;
 };
 
-// Files whose first map of file 1 cuts it short.
+// Files whose first map of file 1 cuts it short. They answer that they are in memory, so that the comparison
+// maps them whatever the page cache holds just then.
 class CuttingTable : public PosixFileTable {
 public:
     std::string path;
     bool cut = false;
+    bool inMemory(int, std::int64_t, std::size_t) override { return true; }
     std::unique_ptr<MappedBytes> map(int no, std::int64_t offset, std::size_t n) override {
         auto mapped = PosixFileTable::map(no, offset, n);
         if (!mapped || cut || no != 1) return mapped;

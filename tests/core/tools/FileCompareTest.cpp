@@ -142,11 +142,13 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
 
 // A count that meets its deadline goes on where it stopped and ends with what one pass finds.
 TEST(FileCompare, ACountInSlicesAddsUpToOnePass) {
-    const std::string a = randomBytes(120000, 3);
+    // Long enough for more than five rounds (a call walks one at most, however the threads are run).
+    const std::string a = randomBytes(400000, 3);
     std::string b = a;
     for (std::size_t i = 0; i < b.size(); i += 997) b[i] = static_cast<char>(~b[i]);
-    // Runs over the seams of segments the two threads walk, and over the ends of slices.
-    for (const std::size_t from : {3900, 8000, 16300, 32700})
+    // Runs over the seams of segments the two threads walk, over the end of a round, and so over the ends
+    // of slices.
+    for (const std::size_t from : {3900, 8000, 16300, 32700, 65400})
         for (std::size_t i = from; i < from + 400; ++i) b[i] = static_cast<char>(~b[i]);
     Pair p(a, b);
     FileCompare compare(p.files, 1, 2, 0, 64);
