@@ -1,5 +1,7 @@
 // Two files compared as the viewer's core compares them, this file's byte x against the other's x + DELTA:
 //   compare_core FILE OTHER first [DELTA]     prints "first OFFSET" (0-based, of FILE) or "first none"
+//   compare_core FILE OTHER last [DELTA]      prints "last OFFSET", the last difference before the end, or
+//                                             "last none"
 //   compare_core FILE OTHER all [DELTA]       prints "runs N bytes M", then "OFFSET LENGTH" for each of the
 //                                             first 100,000 runs
 //   compare_core FILE OTHER realign OFFSET    prints "delta D" or "delta none"
@@ -18,9 +20,9 @@ using namespace zpeek;
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 5 ||
-        (std::strcmp(argv[3], "first") != 0 && std::strcmp(argv[3], "all") != 0 &&
-         std::strcmp(argv[3], "realign") != 0)) {
-        std::fprintf(stderr, "usage: compare_core FILE OTHER first|all [DELTA] | realign OFFSET\n");
+        (std::strcmp(argv[3], "first") != 0 && std::strcmp(argv[3], "last") != 0 &&
+         std::strcmp(argv[3], "all") != 0 && std::strcmp(argv[3], "realign") != 0)) {
+        std::fprintf(stderr, "usage: compare_core FILE OTHER first|last|all [DELTA] | realign OFFSET\n");
         return 2;
     }
     try {
@@ -38,6 +40,14 @@ int main(int argc, char** argv) {
                 std::printf("first %lld\n", static_cast<long long>(*first));
             else
                 std::printf("first none\n");
+        } else if (what == "last") {
+            std::int64_t reached = 0;
+            const auto last =
+                compare.lastWhere(compare.end(), true, FileCompare::Clock::time_point::max(), reached);
+            if (last)
+                std::printf("last %lld\n", static_cast<long long>(*last));
+            else
+                std::printf("last none\n");
         } else if (what == "all") {
             FileCompare::Differences all;
             compare.countDifferences(0, FileCompare::Clock::time_point::max(), all);

@@ -22,12 +22,37 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A settings path may be used when nothing is there yet or a regular file is. Anything else (a FIFO
-// above all, whose open would block for ever) is left alone.
-bool usable(const QString& path) {
+// What lies at one of the program's own paths, the path itself looked at rather than where a link leads.
+enum class Own { Nothing, File, Link, Other };
+
+Own ownAt(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
-    return S_ISREG(st.st_mode);
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? Own::Nothing : Own::Other;
+    if (S_ISREG(st.st_mode)) return Own::File;
+    return S_ISLNK(st.st_mode) ? Own::Link : Own::Other;
+}
+
+// A settings path is read only where a regular file is. A link is not followed: it may lead to any file
+// (the one on view, say), and anything else (a FIFO above all, whose open would block for ever) is left
+// alone.
+bool readable(const QString& path) {
+    return ownAt(path) == Own::File;
+}
+
+// A settings path may be written where nothing is yet or a regular file is; a link there is removed
+// first, so that the new file takes its place and whatever it led to stays as it was.
+bool writable(const QString& path) {
+    switch (ownAt(path)) {
+        case Own::Nothing:
+        case Own::File:
+            return true;
+        case Own::Link:
+            return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+        case Own::Other:
+            break;
+    }
+    return false;
 }
 
 std::unique_ptr<QSettings> openSettings(const QString& fileName) {
@@ -80,7 +105,7 @@ QtSettingsStore::~QtSettingsStore() = default;
 std::string QtSettingsStore::read(const std::string& app, const std::string& section,
                                   const std::string& key) {
     const QString file = fileName(app);
-    if (file.isEmpty() || !usable(file)) return {};
+    if (file.isEmpty() || !readable(file)) return {};
     std::unique_ptr<QSettings> fresh;
     QSettings* s = m_held && file == m_heldFile ? m_held.get() : (fresh = openSettings(file)).get();
     const QVariant v = s->value(qs(section) + "/" + qs(key));
@@ -92,8 +117,8 @@ std::string QtSettingsStore::read(const std::string& app, const std::string& sec
 void QtSettingsStore::write(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) {
     const QString file = fileName(app);
-    if (file.isEmpty() || !usable(file)) return;
     const bool held = m_held && file == m_heldFile;
+    if (file.isEmpty() || (!held && !writable(file))) return;
     std::unique_ptr<QSettings> fresh;
     QSettings* s = held ? m_held.get() : (fresh = openSettings(file)).get();
     const QString name = qs(section) + "/" + qs(key);
@@ -121,7 +146,7 @@ QString textPath(const std::string& app, const std::string& name) {
 
 std::string QtSettingsStore::readText(const std::string& app, const std::string& name) {
     const QString path = textPath(app, name);
-    if (path.isEmpty() || !usable(path)) return {};
+    if (path.isEmpty() || !readable(path)) return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll().toStdString();
@@ -129,7 +154,7 @@ std::string QtSettingsStore::readText(const std::string& app, const std::string&
 
 bool QtSettingsStore::writeText(const std::string& app, const std::string& name, const std::string& text) {
     const QString path = textPath(app, name);
-    if (path.isEmpty() || !usable(path)) return false;
+    if (path.isEmpty() || !writable(path)) return false;
     if (text.empty()) return !QFile::exists(path) || QFile::remove(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
@@ -147,7 +172,7 @@ bool QtSettingsStore::exclusive(const std::string& app, const std::function<void
     const QString dir = QFileInfo(file).absolutePath();
     QDir().mkpath(dir);
     const QString lockPath = dir + "/" + qs(app) + ".update.lock";
-    if (!usable(lockPath)) {
+    if (!writable(lockPath)) {
         // QLockFile would read whatever is there to see whether the lock is stale.
         fn();
         return true;
@@ -156,7 +181,8 @@ bool QtSettingsStore::exclusive(const std::string& app, const std::function<void
     // Stale only when the program that holds it has ended: a live one is never overruled.
     lock.setStaleLockTime(0);
     if (!lock.tryLock(kLockWaitMs)) return false;
-    if (usable(file)) {
+    // A link in the file's place is not read: the first write replaces it.
+    if (ownAt(file) != Own::Link && writable(file)) {
         m_held = openSettings(file);
         m_heldFile = file;
     }

@@ -400,6 +400,52 @@ TEST_F(PosixFiles, AMapHoldsTheBytesFromAnyOffsetAndACutShortMapIsToldNotFatal) 
     EXPECT_FALSE(touchMapped([&] { seen = map->data()[4096]; }));
 }
 
+// A SIGBUS that is no touch of a map (kill -BUS) gets the handling the program had before, each time,
+// and a cut-short touch after it is still caught. Each case runs in a program of its own, where nothing
+// touched a map before the handling is set.
+TEST_F(PosixFiles, ABusErrorFromElsewhereIsHandledAsBeforeAndLaterTouchesAreStillCaught) {
+    const std::string path = make("cut", std::string(3 * 4096, 'c'));
+    // Whether a touch of bytes the file lost under its map is caught.
+    const auto cutShortTouchCaught = [&] {
+        std::ofstream(path, std::ios::binary) << std::string(3 * 4096, 'c');
+        PosixFileTable files;
+        files.open(1, path);
+        const auto map = files.map(1, 0, 3 * 4096);
+        if (!map || !map->bring(0, 3 * 4096) || ::truncate(path.c_str(), 4096) != 0) return false;
+        volatile std::uint8_t seen = 0;
+        return !touchMapped([&] { seen = map->data()[2 * 4096]; });
+    };
+    static volatile std::sig_atomic_t heard = 0;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, [](int) { heard = heard + 1; });
+            const bool first = cutShortTouchCaught();
+            std::raise(SIGBUS);
+            std::raise(SIGBUS);
+            const bool second = cutShortTouchCaught();
+            std::raise(SIGBUS);
+            std::_Exit(first && second && heard == 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_IGN);
+            const bool first = cutShortTouchCaught();
+            std::raise(SIGBUS);
+            std::_Exit(first && cutShortTouchCaught() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_DFL);
+            if (!cutShortTouchCaught()) std::_Exit(1);
+            std::raise(SIGBUS);
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
+}
+
 TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {
     const std::int64_t size = 8 << 20;
     const auto p = (dir / "extents").string();

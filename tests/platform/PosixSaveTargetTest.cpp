@@ -117,6 +117,43 @@ TEST_F(SaveFiles, EveryPathToTheViewedFileIsRefused) {
     EXPECT_EQ(filesInDir(), 4u);  // viewed.bin, link, hard, sub: nothing left behind
 }
 
+// A file read beside the one on view (the compared file) is refused by every path as well, with its own
+// reason, and the file on view with its.
+TEST_F(SaveFiles, EveryPathToAnotherFileReadIsRefused) {
+    std::ofstream(path("viewed.bin"), std::ios::binary) << "viewed bytes";
+    const std::string other = path("other.bin");
+    std::ofstream(other, std::ios::binary) << "compared bytes";
+    std::filesystem::create_symlink(other, path("link"));
+    std::filesystem::create_hard_link(other, path("hard"));
+    PosixFileTable files;
+    files.open(1, path("viewed.bin"));
+    files.open(2, other);
+    const int fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    PosixSaveTarget target;
+    const std::vector<FileId> read{files.identity(2)};
+    for (const std::string& p : {other, path("link"), path("hard"), "/proc/self/fd/" + std::to_string(fd)}) {
+        SCOPED_TRACE(p);
+        try {
+            RangeSave(files, 1, 0, 4, target, p, read);
+            ADD_FAILURE() << "saved";
+        } catch (const SaveRefused& e) {
+            EXPECT_STREQ(e.what(), kSaveOverRead);
+        }
+        EXPECT_THROW(saveWhole(target, files, 1, p, "text", "refused", read), SaveRefused);
+    }
+    try {
+        saveWhole(target, files, 1, path("viewed.bin"), "text", "the viewed one", read);
+        ADD_FAILURE() << "saved";
+    } catch (const SaveRefused& e) {
+        EXPECT_STREQ(e.what(), "the viewed one");
+    }
+    ::close(fd);
+    EXPECT_EQ(contents(other), "compared bytes");
+    EXPECT_EQ(contents(path("viewed.bin")), "viewed bytes");
+    EXPECT_EQ(filesInDir(), 4u);
+}
+
 // A file written over keeps its mode, and a destination that is a symbolic link writes where it leads,
 // the link staying a link, for a range and for a text.
 TEST_F(SaveFiles, AReplacedFileKeepsItsModeAndALinkWritesItsTarget) {

@@ -222,7 +222,8 @@ TEST_F(RecentFilesOnDisk, ASettingsPathThatIsNotARegularFileIsNeitherReadNorWrit
              ::mkfifo(QFile::encodeName(elsewhere).constData(), 0600);
              QFile::link(elsewhere, iniPath());
          },
-         elsewhere, List(3)},
+         // A link is never followed: the first write puts a file of its own in its place.
+         elsewhere, List{"/x", "", ""}},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -239,6 +240,59 @@ TEST_F(RecentFilesOnDisk, ASettingsPathThatIsNotARegularFileIsNeitherReadNorWrit
             std::exit(empty && list() == c.after && !after.isFile() && after.exists() ? 0 : 1);
         };
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A link in place of one of the program's own files (the settings, the lock, a text) is never read or
+// written through: a write replaces the link with a file of its own, and the file it led to (here the
+// one on view) keeps every byte.
+TEST_F(RecentFilesOnDisk, ALinkInPlaceOfAnOwnFileIsReplacedNeverFollowed) {
+    const QString viewed = configDir() + "/viewed.bin";
+    const QByteArray bytes("[Recent Files]\nFile1=/from/the/viewed/file\n");
+    const QString lock = configDir() + "/ZPEEK/ZPEEK.update.lock";
+    const QString text = configDir() + "/ZPEEK/marks-1.txt";
+    struct Case {
+        const char* name;
+        QString link;
+        std::function<void(QtSettingsStore&)> write;
+    };
+    const Case cases[] = {
+        {"the settings file", iniPath(), [](QtSettingsStore& s) { s.write("ZPEEK", "Test", "Key", "v"); }},
+        {"the settings file, under the lock", iniPath(),
+         [](QtSettingsStore& s) { s.exclusive("ZPEEK", [&] { s.write("ZPEEK", "Test", "Key", "v"); }); }},
+        {"the lock", lock,
+         [](QtSettingsStore& s) { s.exclusive("ZPEEK", [&] { s.write("ZPEEK", "Test", "Key", "v"); }); }},
+        {"a text", text,
+         [](QtSettingsStore& s) { EXPECT_TRUE(s.writeText("ZPEEK", "marks-1.txt", "marks")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QDir().mkpath(configDir() + "/ZPEEK");
+        {
+            QFile f(viewed);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        ASSERT_TRUE(QFile::link(viewed, c.link));
+        QtSettingsStore store;
+        // What the link leads to is not read as the program's own.
+        EXPECT_EQ(store.read("ZPEEK", "Recent Files", "File1"), "");
+        EXPECT_EQ(store.readText("ZPEEK", "marks-1.txt"), "");
+        c.write(store);
+        QFile f(viewed);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+        EXPECT_FALSE(QFileInfo(viewed).isSymLink());
+        if (c.link != lock) {
+            EXPECT_FALSE(QFileInfo(c.link).isSymLink());
+            EXPECT_TRUE(QFileInfo(c.link).isFile());
+        }
+        if (c.link == text) {
+            EXPECT_EQ(store.readText("ZPEEK", "marks-1.txt"), "marks");
+        } else {
+            EXPECT_EQ(QtSettingsStore().read("ZPEEK", "Test", "Key"), "v");
+        }
     }
 }
 

@@ -11,21 +11,47 @@ namespace {
 thread_local sigjmp_buf* t_return = nullptr;
 struct sigaction g_before {};
 
-void onBusError(int, siginfo_t*, void*) {
+void ours(int, siginfo_t*, void*);
+
+void install() {
+    struct sigaction action {};
+    action.sa_sigaction = ours;
+    // Not blocked while handled: the jump out does not restore the signal mask.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+// A SIGBUS that is not a touch of ours gets the handling there was before, each time, and ours stays for
+// the touches after it.
+void asBefore(int signal, siginfo_t* info, void* context) {
+    if (g_before.sa_handler == SIG_IGN) return;
+    if (g_before.sa_handler == SIG_DFL) {
+        // The default ends the process; raised again with it in place, so that it ends as it would have.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(SIGBUS, &fallback, nullptr);
+        raise(SIGBUS);
+        install();
+        return;
+    }
+    if (g_before.sa_flags & SA_SIGINFO)
+        g_before.sa_sigaction(signal, info, context);
+    else
+        g_before.sa_handler(signal);
+}
+
+void ours(int signal, siginfo_t* info, void* context) {
     if (sigjmp_buf* back = t_return) siglongjmp(*back, 1);
-    // Not a touch of ours: the handling there was before, once the faulting instruction runs again.
-    sigaction(SIGBUS, &g_before, nullptr);
+    asBefore(signal, info, context);
 }
 
 void catchBusErrors() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        // Not blocked while handled: the jump out does not restore the signal mask.
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, &g_before);
+        sigaction(SIGBUS, nullptr, &g_before);
+        install();
     });
 }
 

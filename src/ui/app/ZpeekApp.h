@@ -130,7 +130,8 @@ private:
                         m_tasks,
                         [this] { return m_selection.range(); },
                         [this] { return m_selection.selection(); },
-                        m_sep};
+                        m_sep,
+                        [this] { return m_compare.filesRead(); }};
     // The tools, a line each; the panels on the right are tabs in this order.
     SelectionController m_selection{m_tools};
     ValuesController m_values{m_tools};

@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ByteRange.h"
+#include "FileHandles.h"
 
 namespace zpeek {
 
@@ -23,8 +25,8 @@ class zPeek;
 
 // What every tool is handed, made once by the program: the viewer and the window it works beside, the
 // window's handle table (a tool that reads on threads of its own opens its own descriptor from it), the
-// settings, the status line, messages, the long tasks' board, the selection, and the separator numbers
-// are grouped with.
+// settings, the status line, messages, the long tasks' board, the selection, the separator numbers
+// are grouped with, and the other files the program reads (which nothing it writes may be).
 struct ToolContext {
     zPeek& viewer;
     frmEditor& window;
@@ -40,6 +42,8 @@ struct ToolContext {
     std::function<std::optional<RangeSpan>()> selection;
     // The user's thousands separator, as the rows' character set has it.
     std::function<std::string()> separator;
+    // The files read besides the one on view (the compared file), which no save or export may write.
+    std::function<std::vector<FileId>()> alsoRead;
 };
 
 }  // namespace zpeek

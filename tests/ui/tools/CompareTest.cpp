@@ -1,5 +1,8 @@
 // Two files compared through the window: the other file's page and the marks, going from difference to
 // difference, the list, the offset between the files, and the other file's changes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTest>
 
@@ -170,6 +173,51 @@ TEST_F(Compare, TheListGoesToARunAndIsExported) {
     std::ifstream in(out);
     const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(csv, "offset,offset_hex,length,this_bytes,other_bytes\n2500,0x9C4,2,61 61,62 63\n");
+}
+
+// Nothing the program writes goes over the compared file, by whatever path reaches it: the list's
+// export, Save Selection and the bookmarks' export are each refused with the reason, and the file keeps
+// every byte.
+TEST_F(Compare, NoWriterGoesOverTheComparedFile) {
+    const std::string a = randomBytes(2000, 7);
+    const std::string b = flipped(a, {100});
+    compare(a, b);
+    const std::string other = makeFile("b", b);
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    std::filesystem::create_symlink(other, folder + "/link");
+    std::filesystem::create_hard_link(other, folder + "/hard");
+    const int fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    app->selection().selectSpan(0, 16);
+    const std::function<void(const std::string&)> writers[] = {
+        [&](const std::string& p) {
+            app->compare().askExportPath = [p] { return std::optional<std::string>(p); };
+            app->window().panel<DifferencesPanel>()->onExport();
+        },
+        [&](const std::string& p) {
+            app->saveSelection().askPath = [p] { return std::optional<std::string>(p); };
+            app->saveSelection().saveSelection();
+        },
+        [&](const std::string& p) {
+            app->bookmarks().askExportPath = [p] { return std::optional<std::string>(p); };
+            app->bookmarks().panel()->onExport();
+        },
+    };
+    for (const std::string& p :
+         {other, folder + "/link", folder + "/hard", "/proc/self/fd/" + std::to_string(fd)}) {
+        for (std::size_t w = 0; w < std::size(writers); ++w) {
+            SCOPED_TRACE(p + ", writer " + std::to_string(w));
+            const std::size_t before = modals.seen.size();
+            writers[w](p);
+            settle();
+            ASSERT_EQ(modals.seen.size(), before + 1);
+            EXPECT_TRUE(modals.seen.back().text.contains("the file being compared with"))
+                << modals.seen.back().text.toStdString();
+            std::ifstream in(other, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), b);
+        }
+    }
+    ::close(fd);
 }
 
 // A change to the other file is told; F5 reads both again and counts anew. A file compared with itself

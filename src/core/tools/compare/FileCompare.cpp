@@ -119,9 +119,23 @@ FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t d
       m_chunk(std::max<std::size_t>(64, chunk)) {
     m_length = files.length(no);
     m_otherLength = files.length(otherNo);
+    if (!allows(delta, m_length, m_otherLength))
+        throw FileError("no byte of one file lies against a byte of the other at that offset");
+    // allows keeps |delta| within the longer length, so nothing here leaves 64 bits.
+    const std::int64_t otherEnd = m_otherLength - delta;
     m_begin = std::max<std::int64_t>(0, -delta);
-    m_both = std::max(m_begin, std::min(m_length, m_otherLength - delta));
-    m_end = std::max(m_both, std::max(m_length, m_otherLength - delta));
+    m_both = std::max(m_begin, std::min(m_length, otherEnd));
+    m_end = std::max(m_both, std::max(m_length, otherEnd));
+}
+
+bool FileCompare::allows(std::int64_t delta, std::int64_t length, std::int64_t otherLength) {
+    // The magnitude unsigned, so that the most negative offset has one. An end past 64 bits (two files
+    // of over 4 EiB) is refused too.
+    const std::uint64_t size =
+        delta < 0 ? 0 - static_cast<std::uint64_t>(delta) : static_cast<std::uint64_t>(delta);
+    std::int64_t otherEnd = 0;
+    return size <= static_cast<std::uint64_t>(std::max(length, otherLength)) &&
+           !__builtin_sub_overflow(otherLength, delta, &otherEnd);
 }
 
 FileCompare::~FileCompare() = default;
@@ -175,6 +189,23 @@ std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, OnStretch&& o
     return pieces(from, to, lane,
                   [&](std::int64_t pos, const std::uint8_t* p, const std::uint8_t* q, std::int64_t n,
                       std::int64_t& stop) { return walkPiece(pos, p, q, n, onStretch, stop); });
+}
+
+std::int64_t FileCompare::bothHolesFrom(std::int64_t from, std::int64_t to) {
+    // Back in steps that double while the stretch is holes in both, then halved to its first offset: a
+    // few questions to the file system however long the holes are.
+    std::int64_t holes = to, step = 1;
+    while (holes > from) {
+        const std::int64_t lo = std::max(from, holes - step);
+        if (bothHolesTo(lo, to) < to) break;
+        holes = lo;
+        step *= 2;
+    }
+    for (step /= 2; step > 0 && holes > from; step /= 2) {
+        const std::int64_t lo = std::max(from, holes - step);
+        if (bothHolesTo(lo, to) == to) holes = lo;
+    }
+    return holes;
 }
 
 std::int64_t FileCompare::bothHolesTo(std::int64_t x, std::int64_t to) {
@@ -310,8 +341,14 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
         if (differ) return reached = before - 1;  // the tail past the shorter file differs throughout
         before = m_both;
     }
-    // Back a chunk at a time, each walked forwards for its last such offset.
+    // Back a chunk at a time, each walked forwards for its last such offset; holes in both agree, and are
+    // passed at once.
     for (std::int64_t hi = before; hi > m_begin;) {
+        if (const std::int64_t holes = bothHolesFrom(m_begin, hi); holes < hi) {
+            if (!differ) return reached = hi - 1;
+            reached = hi = holes;
+            continue;
+        }
         const std::int64_t lo = std::max(m_begin, hi - static_cast<std::int64_t>(m_chunk));
         std::optional<std::int64_t> found;
         walk(

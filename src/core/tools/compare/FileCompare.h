@@ -43,7 +43,11 @@ public:
         std::vector<bool> differ;
     };
 
+    // Whether a comparison at delta of files of these lengths is one: the offset's size is at most the
+    // longer length.
+    static bool allows(std::int64_t delta, std::int64_t length, std::int64_t otherLength);
     // Lengths are asked of the files when made; chunk is the bytes read at a time (tests make it small).
+    // Throws FileError where allows refuses delta.
     FileCompare(FileHandles& files, int no, int otherNo, std::int64_t delta = 0,
                 std::size_t chunk = 256 << 10);
     ~FileCompare();
@@ -111,6 +115,9 @@ private:
                           Take&& take);
     // Where a stretch from x on (before to) that is a hole in both files ends; x when either has data there.
     std::int64_t bothHolesTo(std::int64_t x, std::int64_t to);
+    // Where a stretch that ends at to and is a hole in both files begins (not before from); to when either
+    // has data just before it.
+    std::int64_t bothHolesFrom(std::int64_t from, std::int64_t to);
     bool bothInMemory(std::int64_t from, std::int64_t to);
     // The second thread, made when first needed.
     ScanWorker& worker();

@@ -7,9 +7,9 @@
 namespace zpeek {
 
 RangeSave::RangeSave(FileHandles& files, int no, std::int64_t offset, std::int64_t length, SaveTarget& target,
-                     const std::string& path)
+                     const std::string& path, const std::vector<FileId>& alsoRead)
     : m_reader(files, no, offset, length), m_target(target) {
-    refuseViewed(target, files, no, path, kSaveOverViewed);
+    refuseViewed(target, files, no, path, kSaveOverViewed, alsoRead);
     target.begin(path);
     m_open = true;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FileHandles.h"
 #include "RangeReader.h"
@@ -15,10 +16,10 @@ namespace zpeek {
 // it was; the holes of the range stay holes. It never writes the file being viewed.
 class RangeSave {
 public:
-    // Refuses (throws FileError, with the reason as its message) when path names the file on view,
-    // through any link.
+    // Refuses (throws SaveRefused, with the reason as its message) when path names the file on view or
+    // one of alsoRead (the other files the program reads), through any link.
     RangeSave(FileHandles& files, int no, std::int64_t offset, std::int64_t length, SaveTarget& target,
-              const std::string& path);
+              const std::string& path, const std::vector<FileId>& alsoRead = {});
     // Abandons an unfinished save.
     ~RangeSave();
     RangeSave(const RangeSave&) = delete;

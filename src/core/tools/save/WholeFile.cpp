@@ -1,18 +1,21 @@
 #include "WholeFile.h"
 
+#include <algorithm>
+
 namespace zpeek {
 
 void refuseViewed(SaveTarget& target, FileHandles& files, int no, const std::string& path,
-                  const std::string& refusal) {
-    if (no <= 0) return;
+                  const std::string& refusal, const std::vector<FileId>& alsoRead) {
     const std::optional<FileId> there = target.identityAt(path);
-    const FileId viewed = files.identity(no);
-    if (there && *there == viewed && viewed != FileId{}) throw FileError(refusal);
+    if (!there || *there == FileId{}) return;
+    if (no > 0 && *there == files.identity(no)) throw SaveRefused(refusal);
+    if (std::find(alsoRead.begin(), alsoRead.end(), *there) != alsoRead.end())
+        throw SaveRefused(kSaveOverRead);
 }
 
 void saveWhole(SaveTarget& target, FileHandles& files, int no, const std::string& path, std::string_view text,
-               const std::string& refusal) {
-    refuseViewed(target, files, no, path, refusal);
+               const std::string& refusal, const std::vector<FileId>& alsoRead) {
+    refuseViewed(target, files, no, path, refusal, alsoRead);
     target.begin(path);
     try {
         target.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

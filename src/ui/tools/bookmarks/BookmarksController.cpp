@@ -177,12 +177,13 @@ void BookmarksController::exportCsv() {
     m_folder.used(*path);
     try {
         saveWhole(m_target, m_tools.files, m_tools.viewer.state().FileNo, *path, m_marks.csv(),
-                  kExportOverViewed);
-    } catch (const FileError& e) {
+                  kExportOverViewed, m_tools.alsoRead());
+    } catch (const SaveRefused& e) {
         // A refusal says why in full; a failure says where it failed.
-        m_tools.messages.show(e.what() == std::string(kExportOverViewed)
-                                  ? e.what()
-                                  : "The bookmarks could not be written to " + *path + ".",
+        m_tools.messages.show(e.what(), MessageIcon::Exclamation, "Export Bookmarks");
+        return;
+    } catch (const FileError&) {
+        m_tools.messages.show("The bookmarks could not be written to " + *path + ".",
                               MessageIcon::Exclamation, "Export Bookmarks");
         return;
     }

@@ -89,12 +89,8 @@ CompareController::CompareController(const ToolContext& tools)
     });
     connect(window.action("mnuNextDifference"), &QAction::triggered, this, [this] { step(true); });
     connect(window.action("mnuPreviousDifference"), &QAction::triggered, this, [this] { step(false); });
-    connect(window.action("mnuShiftOtherBack"), &QAction::triggered, this, [this] {
-        if (comparing()) setDelta(m_delta - 1);
-    });
-    connect(window.action("mnuShiftOtherOn"), &QAction::triggered, this, [this] {
-        if (comparing()) setDelta(m_delta + 1);
-    });
+    connect(window.action("mnuShiftOtherBack"), &QAction::triggered, this, [this] { shift(-1); });
+    connect(window.action("mnuShiftOtherOn"), &QAction::triggered, this, [this] { shift(1); });
     connect(window.action("mnuCompareOffset"), &QAction::triggered, this, [this] { askForDelta(); });
     connect(window.action("mnuRealign"), &QAction::triggered, this, [this] { realign(); });
     connect(window.action("mnuDifferences"), &QAction::triggered, this, [this] {
@@ -174,8 +170,36 @@ void CompareController::end() {
     if (onSlices) onSlices({});
 }
 
+std::vector<FileId> CompareController::filesRead() {
+    if (!m_compare) return {};
+    try {
+        return {m_own.identity(2)};
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+bool CompareController::allows(std::int64_t delta) {
+    try {
+        return FileCompare::allows(delta, m_own.length(1), m_own.length(2));
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+void CompareController::shift(std::int64_t by) {
+    if (!comparing()) return;
+    std::int64_t delta = 0;
+    if (__builtin_add_overflow(m_delta, by, &delta) || !allows(delta)) {
+        m_tools.status.say(
+            "The offset goes no further: past it no byte of one file lies against the other's");
+        return;
+    }
+    setDelta(delta);
+}
+
 void CompareController::setDelta(std::int64_t delta) {
-    if (!m_compare) return;
+    if (!m_compare || !allows(delta)) return;
     m_count.stop();
     m_step.stop();
     m_delta = delta;
@@ -254,6 +278,7 @@ void CompareController::recount() {
     m_all.slices.assign(static_cast<std::size_t>((compare.end() + m_all.sliceLength - 1) / m_all.sliceLength),
                         false);
     m_countAt = compare.begin();
+    m_countStamps = stamps();
     m_panel->showCount("Counting the differences... (Esc stops)");
     m_list->showCount(m_panel->count());
     m_list->showRuns({}, nullptr);
@@ -288,15 +313,37 @@ void CompareController::recount() {
     m_count.start(std::move(work));
 }
 
+std::array<FileStamp, 2> CompareController::stamps() {
+    std::array<FileStamp, 2> both{};
+    for (int no = 1; no <= 2; ++no) {
+        try {
+            both[static_cast<std::size_t>(no - 1)] = stampOf(m_own, no);
+        } catch (const FileError&) {
+        }
+    }
+    return both;
+}
+
+bool CompareController::changedWhileCounted() {
+    const auto now = stamps();
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i].length != m_countStamps[i].length || now[i].modified != m_countStamps[i].modified ||
+            now[i].length < 0)
+            return true;
+    return false;
+}
+
 void CompareController::showCounts(std::int64_t length) {
     m_counted = true;
     const std::string sep = m_tools.separator();
     QString text;
+    // The bytes read may be of before and after a change: the figure is not of the files as they are.
+    if (changedWhileCounted()) text = "Out of date, a file changed while it was counted (F5 counts again): ";
     if (m_all.runs == 0) {
-        text = "No differences: the files are equal where they are compared";
+        text += "No differences: the files are equal where they are compared";
     } else {
-        text = countOf(m_all.runs, "run", "runs", sep) + " of differing bytes, " +
-               countOf(m_all.bytes, "byte differs", "bytes differ", sep);
+        text += countOf(m_all.runs, "run", "runs", sep) + " of differing bytes, " +
+                countOf(m_all.bytes, "byte differs", "bytes differ", sep);
         if (m_all.runs > static_cast<std::int64_t>(m_all.listed.size()))
             text += ", the first " +
                     countOf(static_cast<std::int64_t>(m_all.listed.size()), "listed", "listed", sep);
@@ -462,6 +509,11 @@ void CompareController::askForDelta() {
                               MessageIcon::Exclamation, "Compare Offset");
         return;
     }
+    if (!allows(*delta)) {
+        m_tools.messages.show("Nothing would be compared: the offset is larger than both files: " + *text,
+                              MessageIcon::Exclamation, "Compare Offset");
+        return;
+    }
     setDelta(*delta);
 }
 
@@ -473,11 +525,12 @@ void CompareController::exportCsv() {
     try {
         PosixSaveTarget target;
         saveWhole(target, m_tools.files, m_tools.viewer.state().FileNo, *path,
-                  differencesCsv(*m_compare, m_all.listed), kExportOverViewed);
-    } catch (const FileError& e) {
-        m_tools.messages.show(e.what() == std::string(kExportOverViewed)
-                                  ? e.what()
-                                  : "The differences could not be written to " + *path + ".",
+                  differencesCsv(*m_compare, m_all.listed), kExportOverViewed, filesRead());
+    } catch (const SaveRefused& e) {
+        m_tools.messages.show(e.what(), MessageIcon::Exclamation, "Export Differences");
+        return;
+    } catch (const FileError&) {
+        m_tools.messages.show("The differences could not be written to " + *path + ".",
                               MessageIcon::Exclamation, "Export Differences");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +40,11 @@ public:
     // Ends the comparison: the marks, the panel and the list go.
     void end();
     bool comparing() const { return m_compare != nullptr; }
+    // The identity of the file compared with, while one is: the program writes nothing over it.
+    std::vector<FileId> filesRead();
     std::int64_t delta() const { return m_delta; }
-    // Compares this file's byte x with the other's x + delta from now on.
+    // Compares this file's byte x with the other's x + delta from now on; an offset larger than both files
+    // is refused (nothing changes).
     void setDelta(std::int64_t delta);
     // A page was shown: the panel and the marks follow it; another file on view, or F5, compares anew.
     void pageShown(const ViewedFile& now);
@@ -69,6 +73,10 @@ private:
     void recount();
     // A count is done: the panels, the status line and the map show it.
     void showCounts(std::int64_t length);
+    // Both files' stamps now (a file that cannot be asked: length -1).
+    std::array<FileStamp, 2> stamps();
+    // Whether either file changed since its count began.
+    bool changedWhileCounted();
     std::vector<std::pair<std::int64_t, std::int64_t>> markedSlices(std::int64_t length) const;
     void step(bool forward);
     // Where Next or Previous Difference has got to, and the run found: [found, edge) going on, (edge,
@@ -82,6 +90,10 @@ private:
     bool walkOn(Walk& walk, bool forward, RangeTask::Clock::time_point deadline);
     void land(std::int64_t start, std::int64_t end);
     void realign();
+    // Whether an offset leaves something to compare.
+    bool allows(std::int64_t delta);
+    // Alt+Left, Alt+Right: the offset by a byte either way, stopping where allows does.
+    void shift(std::int64_t by);
     void askForDelta();
     void exportCsv();
     void watch();
@@ -94,6 +106,7 @@ private:
     PosixFileTable m_own;  // 1: the file on view (a descriptor of its own), 2: the other file
     std::string m_path;    // the other file's path
     FileStamp m_stamp;     // the other file as it was read
+    std::array<FileStamp, 2> m_countStamps{};  // both files as the count began
     bool m_noticed = false;
     std::int64_t m_delta = 0;
     std::unique_ptr<FileCompare> m_compare;

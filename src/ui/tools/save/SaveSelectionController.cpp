@@ -10,6 +10,7 @@
 #include "StatusLine.h"
 #include "StatusText.h"
 #include "ToolContext.h"
+#include "WholeFile.h"
 #include "frmEditor.h"
 #include "zPeek.h"
 
@@ -48,7 +49,7 @@ void SaveSelectionController::saveSelection() {
     m_task.stop();
     try {
         m_save = std::make_unique<RangeSave>(m_tools.files, m_tools.viewer.state().FileNo, span->start,
-                                             span->length, m_target, *path);
+                                             span->length, m_target, *path, m_tools.alsoRead());
     } catch (const std::exception& e) {
         failed(QString::fromLocal8Bit(e.what()));
         return;
@@ -78,8 +79,9 @@ void SaveSelectionController::failed(const QString& why) {
     m_save.reset();
     m_tools.status.say({});
     // A refusal says why in full; a failure says what failed.
-    const std::string text =
-        why == kSaveOverViewed ? why.toStdString() : "The selection was not saved: " + why.toStdString();
+    const std::string text = why == kSaveOverViewed || why == kSaveOverRead
+                                 ? why.toStdString()
+                                 : "The selection was not saved: " + why.toStdString();
     m_tools.messages.show(text, MessageIcon::Exclamation, kTitle);
 }
 
