@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ std::vector<Case> pairs() {
         {"unrelated", base, randomBytes(1000, 2), 0},
         {"a positive offset", base, "xyz" + base, 3},
         {"a negative offset", "xyz" + base, base, -3},
-        {"an offset past the other's end", base, base, 2000},
+        {"an offset at the other's end", base, base, 1000},
+        {"an offset at this file's end", base, base, -1000},
     };
 }
 
@@ -285,6 +287,122 @@ TEST(FileCompare, RealignFindsTheShiftOfAnInsertionOrADeletion) {
     EXPECT_EQ(FileCompare(unrelated.files, 1, 2).realign(0), std::nullopt);
     Pair same(a, a);
     EXPECT_EQ(FileCompare(same.files, 1, 2).realign(0), std::nullopt);  // nothing to realign
+}
+
+// Files of a terabyte that are holes but for a few stretches of data, which count the questions asked
+// of them: none of them is ever held whole.
+class SparseFiles : public FileHandles {
+public:
+    struct File {
+        std::int64_t length = 0;
+        std::map<std::int64_t, std::string> data;  // by offset
+    };
+    std::map<int, File> files;
+    std::int64_t extents = 0, bytesRead = 0;
+
+    int freeHandle() override { return 3; }
+    void open(int, const std::string&) override {}
+    void close(int) override {}
+    std::int64_t length(int no) override { return files.at(no).length; }
+    std::size_t read(int no, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+        const File& f = files.at(no);
+        const std::int64_t end = std::min(f.length, offset + static_cast<std::int64_t>(n));
+        if (offset >= end) return 0;
+        std::fill(buf, buf + (end - offset), std::uint8_t{0});
+        for (const auto& [at, bytes] : f.data)
+            for (std::int64_t i = std::max(at, offset); i < std::min(end, at + std::ssize(bytes)); ++i)
+                buf[i - offset] = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i - at)]);
+        bytesRead += end - offset;
+        return static_cast<std::size_t>(end - offset);
+    }
+    Extent dataExtent(int no, std::int64_t offset) override {
+        ++extents;
+        for (const auto& [at, bytes] : files.at(no).data)
+            if (at + std::ssize(bytes) > offset) return {std::max(at, offset), at + std::ssize(bytes)};
+        return {INT64_MAX, INT64_MAX};
+    }
+};
+
+// Going back over holes asks the file system a few times rather than walking them: the last difference
+// of two terabyte files, wherever it lies, at the cost of a few questions and of reading the data alone.
+TEST(FileCompare, GoingBackOverHolesIsAsQuickAsGoingOn) {
+    constexpr std::int64_t kTiB = std::int64_t{1} << 40;
+    struct Case {
+        const char* name;
+        std::map<std::int64_t, std::string> mine, theirs;
+        std::optional<std::int64_t> last;
+    };
+    const Case cases[] = {
+        {"equal data far apart",
+         {{100, "abc"}, {kTiB - 5000, "xyz"}},
+         {{100, "abc"}, {kTiB - 5000, "xyz"}},
+         std::nullopt},
+        {"a difference near the start",
+         {{100, "abc"}, {kTiB - 5000, "xyz"}},
+         {{100, "aXc"}, {kTiB - 5000, "xyz"}},
+         101},
+        {"data against a hole", {{1 << 20, "data"}}, {}, (1 << 20) + 3},
+        {"zeros as data against a hole",
+         {{7, std::string(4, '\0')}, {kTiB / 2, "q"}},
+         {{kTiB / 2, "q"}},
+         std::nullopt},
+        {"a difference at the very end", {{kTiB - 1, "a"}}, {{kTiB - 1, "b"}}, kTiB - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SparseFiles files;
+        files.files[1] = {kTiB, c.mine};
+        files.files[2] = {kTiB, c.theirs};
+        FileCompare compare(files, 1, 2);
+        std::int64_t reached = 0;
+        EXPECT_EQ(compare.lastWhere(compare.end(), true, kNoDeadline, reached), c.last);
+        if (!c.last) {
+            EXPECT_EQ(reached, compare.begin());
+        }
+        EXPECT_LT(files.extents, 2000);
+        EXPECT_LT(files.bytesRead, std::int64_t{16} << 20);
+        // The last agreeing byte before the end is found as quickly.
+        EXPECT_EQ(compare.lastWhere(compare.end(), false, kNoDeadline, reached),
+                  c.last == kTiB - 1 ? std::optional<std::int64_t>(kTiB - 2) : kTiB - 1);
+    }
+}
+
+// An offset is taken only while its size is at most the longer file's length: one past that, or at the
+// extremes of 64 bits, leaves nothing to compare and is refused, never counted.
+TEST(FileCompare, AnOffsetLargerThanBothFilesIsRefused) {
+    constexpr std::int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+    const struct {
+        std::int64_t delta, length, otherLength;
+        bool allowed;
+    } cases[] = {
+        {0, 8, 8, true},
+        {8, 8, 8, true},
+        {-8, 8, 8, true},
+        {9, 8, 8, false},
+        {-9, 8, 8, false},
+        {9, 3, 9, true},
+        {-9, 9, 3, true},
+        {kMax, 8, 8, false},
+        {kMin, 8, 8, false},
+        {kMin + 1, 8, 8, false},
+        {kMax, kMax, 8, true},
+        {kMin, kMax, 8, false},
+        {-kMax, kMax, kMax, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delta) + " " + std::to_string(c.length) + " " +
+                     std::to_string(c.otherLength));
+        EXPECT_EQ(FileCompare::allows(c.delta, c.length, c.otherLength), c.allowed);
+    }
+    // Two equal 8-byte files at an offset of -2^63 once counted "1 run, 8 bytes".
+    Pair p("12345678", "12345678");
+    for (const std::int64_t delta : {kMin, kMax, std::int64_t{-9}, std::int64_t{9}})
+        EXPECT_THROW(FileCompare(p.files, 1, 2, delta), FileError) << delta;
+    FileCompare edge(p.files, 1, 2, -8);
+    FileCompare::Differences all;
+    edge.countDifferences(0, kNoDeadline, all);
+    EXPECT_EQ(all.runs, 1);
+    EXPECT_EQ(all.bytes, 8);  // the other file's eight bytes, which this one lacks
 }
 
 // A read that fails ends the comparison with the error, never with "no differences".

@@ -1,12 +1,16 @@
 // Two files compared through the window: the other file's page and the marks, going from difference to
 // difference, the list, the offset between the files, and the other file's changes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "ComparePanel.h"
@@ -152,6 +156,60 @@ TEST_F(Compare, TheOffsetIsSetShiftedAndRealigned) {
     EXPECT_EQ(app->compare().delta(), -16);
     ASSERT_EQ(modals.seen.size(), before + 1);
     EXPECT_EQ(modals.seen.back().title, "Compare Offset");
+}
+
+// An offset larger than both files is refused with a message, at the extremes of 64 bits too, and the
+// shifts by a byte stop at the last offset that still compares something.
+TEST_F(Compare, AnOffsetLargerThanBothFilesIsRefusedAndShiftsStopThere) {
+    compare("12345678", "12345678");
+    std::deque<std::string> answers = {"-0x8000000000000000", "9223372036854775807", "-9", "-8"};
+    app->compare().askDelta = [&]() -> std::optional<std::string> {
+        const std::string next = answers.front();
+        answers.pop_front();
+        return next;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = modals.seen.size();
+        press("mnuCompareOffset");
+        EXPECT_EQ(app->compare().delta(), 0);
+        ASSERT_EQ(modals.seen.size(), before + 1);
+        EXPECT_TRUE(modals.seen.back().text.contains("larger than both files"))
+            << modals.seen.back().text.toStdString();
+    }
+    press("mnuCompareOffset");
+    EXPECT_EQ(app->compare().delta(), -8);
+    EXPECT_EQ(app->compare().counted()->runs, 1);
+    EXPECT_EQ(app->compare().counted()->bytes, 8);
+    press("mnuShiftOtherBack");
+    EXPECT_EQ(app->compare().delta(), -8);
+    EXPECT_TRUE(status().contains("goes no further")) << status().toStdString();
+    press("mnuShiftOtherOn");
+    EXPECT_EQ(app->compare().delta(), -7);
+}
+
+// A count during which a file changed is said to be out of date, never shown as the files' figure.
+TEST_F(Compare, ACountThatAFileChangedUnderIsMarkedOutOfDate) {
+    const std::string a = randomBytes(64 << 10, 11);
+    app->fileCommands().openPath(makeFile("a", a));
+    const std::string other = makeFile("b", a);
+    // An old stamp, so that the change below gives it a new one whatever the clock's grain.
+    const timespec old[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), old, 0), 0);
+    dialog->files.push_back(other);
+    action("mnuCompareWith")->trigger();
+    ASSERT_TRUE(app->compare().running());  // the count goes on in the window's pauses
+    {
+        std::fstream f(other, std::ios::in | std::ios::out | std::ios::binary);
+        f << std::string(100, 'x');
+    }
+    settle();
+    EXPECT_TRUE(panel()->count().startsWith("Out of date")) << panel()->count().toStdString();
+    EXPECT_FALSE(panel()->count().contains("No differences")) << panel()->count().toStdString();
+    action("actReload")->trigger();
+    settle();
+    EXPECT_FALSE(panel()->count().startsWith("Out of date")) << panel()->count().toStdString();
+    EXPECT_EQ(app->compare().counted()->bytes, 100 - std::count(a.begin(), a.begin() + 100, 'x'));
 }
 
 // The list goes to a run on a click and is exported as CSV with both sides' first bytes.
