@@ -129,6 +129,7 @@ void PosixFileTable::open(int no, const std::string& path) {
     ::close(pathFd);
     if (f < 0) fail("open " + path);
     m_fds[no] = f;
+    forget(no);
 }
 
 int PosixFileTable::reopenForReading(int pathFd, const std::string& path, const struct stat& checked) {
@@ -155,6 +156,7 @@ void PosixFileTable::close(int no) {
     if (no < 1 || no >= static_cast<int>(m_fds.size()) || m_fds[no] < 0) return;
     ::close(m_fds[no]);
     m_fds[no] = -1;
+    forget(no);
 }
 
 void PosixFileTable::openSame(int no, const PosixFileTable& other, int otherNo) {
@@ -162,6 +164,7 @@ void PosixFileTable::openSame(int no, const PosixFileTable& other, int otherNo) 
     const int f = ::fcntl(other.fd(otherNo), F_DUPFD_CLOEXEC, 0);
     if (f < 0) fail("open");
     m_fds[no] = f;
+    forget(no);
 }
 
 int PosixFileTable::fd(int no) const {
@@ -206,14 +209,37 @@ std::int64_t PosixFileTable::modifiedTime(int no) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+void PosixFileTable::forget(int no) {
+    std::lock_guard lock(m_knownLock);
+    m_known[static_cast<std::size_t>(no)] = {};
+}
+
 FileHandles::Extent PosixFileTable::dataExtent(int no, std::int64_t offset) {
     const int f = fd(no);
     if (offset < 0) throw FileError("negative file offset");
+    // Some file systems answer in time that grows with the file (tmpfs walks its pages to the next hole),
+    // so the last answer is kept while the file is unchanged: a write or a punched hole gives it a new
+    // modification time, and asking for it makes the next write's time a fresh one.
+    struct stat st {};
+    const bool stamped = ::fstat(f, &st) == 0;
+    {
+        std::lock_guard lock(m_knownLock);
+        const Known& k = m_known[static_cast<std::size_t>(no)];
+        if (stamped && k.valid && k.size == st.st_size && k.mtime.tv_sec == st.st_mtim.tv_sec &&
+            k.mtime.tv_nsec == st.st_mtim.tv_nsec && offset >= k.from && offset < k.extent.dataTo)
+            return {std::max(offset, k.extent.dataFrom), k.extent.dataTo};
+    }
     // lseek moves the descriptor's own position, which nothing here uses: reads give their offset.
-    const off_t data = ::lseek(f, static_cast<off_t>(offset), SEEK_DATA);
-    if (data < 0) return {errno == ENXIO ? INT64_MAX : offset, INT64_MAX};
-    const off_t hole = ::lseek(f, data, SEEK_HOLE);
-    return {data, hole < 0 ? INT64_MAX : static_cast<std::int64_t>(hole)};
+    Extent x{offset, INT64_MAX};
+    if (const off_t data = ::lseek(f, static_cast<off_t>(offset), SEEK_DATA); data < 0) {
+        if (errno == ENXIO) x.dataFrom = INT64_MAX;
+    } else {
+        const off_t hole = ::lseek(f, data, SEEK_HOLE);
+        x = {data, hole < 0 ? INT64_MAX : static_cast<std::int64_t>(hole)};
+    }
+    std::lock_guard lock(m_knownLock);
+    m_known[static_cast<std::size_t>(no)] = {stamped, offset, x, st.st_size, st.st_mtim};
+    return x;
 }
 
 bool PosixFileTable::inMemory(int no, std::int64_t offset, std::size_t n) {

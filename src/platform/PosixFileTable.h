@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <mutex>
 
 #include "FileHandles.h"
 
@@ -46,10 +47,22 @@ public:
 
 private:
     int fd(int no) const;
+    // Drops what is known of the file under no (it was closed, or another opened there).
+    void forget(int no);
     int openPathOnly(const std::string& path) const;
     static int reopenForReading(int pathFd, const std::string& path, const struct stat& checked);
 
     std::array<int, 256> m_fds;  // index 0 unused
+    // The last data extent asked for of each handle: from offset from on, while the file is unchanged.
+    struct Known {
+        bool valid = false;
+        std::int64_t from = 0;
+        Extent extent{0, 0};
+        off_t size = 0;
+        timespec mtime{};
+    };
+    std::array<Known, 256> m_known{};
+    std::mutex m_knownLock;  // a search or a comparison asks from two threads
     std::string m_startName;
     int m_startFd = -1;
 };

@@ -463,6 +463,22 @@ TEST_F(PosixFiles, DataExtentsNameTheHolesOfASparseFile) {
     EXPECT_LT(first.dataTo, size);
     EXPECT_EQ(table.dataExtent(1, first.dataTo).dataFrom, INT64_MAX);  // only a hole after it
     EXPECT_EQ(table.dataExtent(1, size + 100).dataFrom, INT64_MAX);
+    // What is kept of an answer goes with a change to the file: data written into the hole, and a hole
+    // punched in the data, are told at once. The file's time is set far back before each, so that the
+    // change gives it another whatever the clock's grain.
+    const timespec old[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(::futimens(fd, old), 0);
+    EXPECT_EQ(table.dataExtent(1, 1 << 20).dataFrom, first.dataFrom);
+    EXPECT_EQ(table.dataExtent(1, 1 << 20).dataFrom, first.dataFrom);  // again, as kept
+    ASSERT_EQ(::pwrite(fd, "more", 4, 2 << 20), 4);
+    EXPECT_LE(table.dataExtent(1, 1 << 20).dataFrom, 2 << 20);
+    ASSERT_EQ(::futimens(fd, old), 0);
+    const auto data = table.dataExtent(1, first.dataFrom);
+    EXPECT_EQ(data.dataFrom, first.dataFrom);
+    ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, first.dataFrom,
+                          data.dataTo - first.dataFrom),
+              0);
+    EXPECT_EQ(table.dataExtent(1, first.dataFrom).dataFrom, INT64_MAX);
     ::close(fd);
 }
 
