@@ -1,10 +1,14 @@
 #include "RegexPattern.h"
 
+#include "RegexMachine.h"
+#include "RegexSyntax.h"
+
 #include <hs.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace zpeek {
@@ -19,8 +23,20 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     options.set_max_mem(32 << 20);
     regex->m_re2 = std::make_unique<re2::RE2>(text, options);
     if (!regex->m_re2->ok()) return {nullptr, "Not a regular expression: " + regex->m_re2->error()};
+    // Both engines are given the expression with its classes spelt out as bytes, so that they agree on
+    // each (PCRE's \s and \v take bytes RE2's do not) and ignore case alike; and a match that may run on
+    // past any window is followed by a program of its own.
+    const std::optional<RegexNode> tree = RegexSyntax::parse(text);
+    std::string both = text;
+    if (tree) {
+        auto canonical = std::make_unique<re2::RE2>(RegexSyntax::canonical(*tree), options);
+        if (canonical->ok()) {
+            both = canonical->pattern();
+            regex->m_re2 = std::move(canonical);
+        }
+    }
     hs_compile_error_t* error = nullptr;
-    if (hs_compile(text.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
+    if (hs_compile(both.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
         HS_SUCCESS) {
         std::string message = error ? error->message : "unknown error";
         hs_free_compile_error(error);
@@ -29,12 +45,19 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
         return {nullptr, "The pattern cannot be scanned for: " + message};
     }
     hs_expr_info_t* info = nullptr;
-    if (hs_expression_info(text.c_str(), HS_FLAG_DOTALL, &info, &error) == HS_SUCCESS && info) {
+    bool bounded = false;
+    if (hs_expression_info(both.c_str(), HS_FLAG_DOTALL, &info, &error) == HS_SUCCESS && info) {
         regex->m_longest = std::min<std::size_t>(kLongest, info->max_width);
+        bounded = info->max_width <= kLongest;
         regex->m_unordered = info->unordered_matches != 0;
         std::free(info);
     } else {
         hs_free_compile_error(error);
+    }
+    if (!bounded && tree) {
+        regex->m_program = RegexProgram::compile(*tree);
+        regex->m_backwards = RegexProgram::compile(RegexSyntax::reversed(*tree));
+        if (!regex->m_backwards) regex->m_program.reset();
     }
     return {regex, {}};
 }

@@ -16,11 +16,14 @@ class RE2;
 
 namespace zpeek {
 
+class RegexProgram;
+
 // A regular expression over a file's bytes in RE2's syntax: '.' matches any byte, \xNN is a byte, no
-// Unicode classes. Matches are found as Python's re.finditer finds them in bytes (leftmost first, not
-// overlapping), each at most kLongest bytes long. A scan of Hyperscan's (Vectorscan's) finds where
-// matches may end at the speed of memory, and RE2 finds the exact match there, both in time linear in
-// the bytes.
+// Unicode classes, case ignored for the ASCII letters only. Matches are found as Python's re.finditer
+// finds them in bytes (leftmost first, not overlapping). A scan of Hyperscan's (Vectorscan's) finds where
+// matches may end at the speed of memory, and RE2 finds the exact match there within kLongest bytes of
+// that end, both in time linear in the bytes; a match that runs on further is followed to its end by the
+// expression's program.
 class RegexPattern {
 public:
     static constexpr std::size_t kLongest = 64 << 10;
@@ -49,8 +52,13 @@ public:
         hs_scratch* m_scratch = nullptr;
     };
 
-    // The most bytes one match can cover: kLongest, or less where the expression cannot match more.
+    // The window a match is looked for in: kLongest, or less where the expression cannot match more.
     std::size_t longest() const { return m_longest; }
+    // Where a match may be longer than the window: the program that follows it on (nothing otherwise,
+    // or for an expression too large to be one).
+    const std::shared_ptr<const RegexProgram>& program() const { return m_program; }
+    // With a program, the program of the expression read backwards, which finds a long match's start.
+    const std::shared_ptr<const RegexProgram>& backwards() const { return m_backwards; }
 
     // The quick scan over a text handed over in parts: the end of every place a match may end, counted
     // in bytes from the text's start. Every match is among them; a few that are not matches may be too.
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<re2::RE2> m_re2;
     std::size_t m_longest = kLongest;
     bool m_unordered = false;  // assertions may report ends out of order
+    std::shared_ptr<const RegexProgram> m_program, m_backwards;
 };
 
 }  // namespace zpeek

@@ -5,12 +5,32 @@
 #include <exception>
 
 namespace zpeek {
+namespace {
+
+// RE2's work between looks at the clock, where few ends cost much each.
+constexpr std::int64_t kWorkBetweenClocks = 4 << 20;
+// Bytes a followed match steps through between looks at the clock.
+constexpr std::int64_t kFollowBetweenClocks = 1 << 20;
+
+// How many zero bytes [at, end) of bytes begins with.
+std::size_t zerosFrom(const std::uint8_t* bytes, std::size_t at, std::size_t end) {
+    std::size_t i = at;
+    while (i < end && bytes[i] == 0) ++i;
+    return i - at;
+}
+
+}  // namespace
+
+RegexScan::Lane::Lane(const RegexPattern& regex) : scratch(regex) {}
+RegexScan::Lane::~Lane() = default;
+
 RegexScan::RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& files, int no, std::int64_t from,
                      std::size_t pieceSize, unsigned threads)
     : m_regex(std::move(regex)),
       m_files(files),
       m_no(no),
       m_pos(std::max<std::int64_t>(0, from)),
+      m_floor(m_pos),
       m_pieceSize(std::max<std::size_t>(1, pieceSize)) {
     m_lanes[0] = std::make_unique<Lane>(*m_regex);
     if (threads > 1) {
@@ -20,6 +40,13 @@ RegexScan::RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& fil
 }
 
 RegexScan::~RegexScan() = default;
+
+std::int64_t RegexScan::lookedAt() const {
+    std::int64_t n = 0;
+    for (const auto& lane : m_lanes)
+        if (lane) n += lane->lookedAt;
+    return n;
+}
 
 bool RegexScan::add(const Match& m, Found& found) {
     if (m.offset >= found.stop) return false;
@@ -41,8 +68,9 @@ bool RegexScan::run(std::int64_t length, Clock::time_point deadline, Found& foun
     return m_over;
 }
 
-RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd,
-                                      std::int64_t length, Found& found, Clock::time_point deadline) const {
+RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_t& floor,
+                                      std::int64_t pieceEnd, std::int64_t length, Found& found,
+                                      Clock::time_point deadline) const {
     if (pos >= pieceEnd) return Ended::Piece;
     const auto longest = static_cast<std::int64_t>(m_regex->longest());
     // The bytes kept from one read to the next: a match's window either side of where it may end.
@@ -72,16 +100,44 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         const auto span = m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
                                               static_cast<std::size_t>(from - bufStart),
                                               static_cast<std::size_t>(to - bufStart));
-        if (!span) {
+        // What RE2 looked at: up to the match it found, or the whole window.
+        const std::int64_t looked = span ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;
+        lane.work += looked;
+        lane.lookedAt += looked;
+        const bool followed = m_regex->program() != nullptr;
+        if (!span && !followed) {
             pos = textEnd && to == bufEnd ? bufEnd : std::max(pos, to - longest + 1);
             return 1;
         }
-        const std::int64_t start = bufStart + static_cast<std::int64_t>(span->start);
+        std::int64_t start = span ? bufStart + static_cast<std::int64_t>(span->start) : end;
+        std::int64_t matchEnd = span ? bufStart + static_cast<std::int64_t>(span->end) : end;
+        // Where matches may be longer than the window, one that ends here may begin before the window (RE2
+        // sees none in it, or one at its very start), back to the last match's end: the next match from
+        // there is found by the expression's program, its end going on and its start back from that.
+        if (followed && (!span || (start == from && from > floor))) {
+            const auto next = nextEnd(lane, floor, length, deadline);
+            if (!next) return -2;
+            if (*next < 0) {
+                pos = std::max(pos, length);  // none is left in the file
+                return 0;
+            }
+            const auto begun = findStart(lane, *next, floor, length, deadline);
+            if (!begun) return -2;
+            start = std::max(floor, *begun);
+            matchEnd = *next;
+        } else if (followed && matchEnd >= to && to < length) {
+            // A match that reaches its window's end may run on past it: followed to where it ends.
+            if (start >= pieceEnd) return 0;
+            const auto last = followMatch(lane, start, length, deadline);
+            if (!last) return -2;
+            if (*last > start) matchEnd = *last;
+        }
         if (start >= pieceEnd) return 0;  // the next piece's
-        const auto matchLength = static_cast<std::int64_t>(span->end - span->start);
-        pos = start + std::max<std::int64_t>(1, matchLength);
-        // A match of no bytes is passed over.
-        return matchLength > 0 && !add({start, matchLength}, found) ? -1 : 1;
+        const auto matchLength = matchEnd - start;
+        pos = std::max(pos, start + std::max<std::int64_t>(1, matchLength));
+        if (matchLength <= 0) return 1;  // a match of no bytes is passed over
+        floor = pos;
+        return add({start, matchLength}, found) ? 1 : -1;
     };
 
     for (;;) {
@@ -109,12 +165,18 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         int said = 1;
         for (; done < pending.size() && said > 0; ++done) {
             if (!all && pending[done] + longest + 1 > bufEnd) break;
-            // Where nearly every byte ends a match the clock is looked at now and then.
-            if ((++lane.looked & 4095) == 0 && Clock::now() >= deadline) return Ended::Deadline;
+            // Where nearly every byte ends a match, or a few ends cost RE2 much, the clock is looked at
+            // now and then.
+            if ((++lane.looked & 4095) == 0 || lane.work >= kWorkBetweenClocks) {
+                lane.work = 0;
+                if (Clock::now() >= deadline) return Ended::Deadline;
+            }
             said = confirm(pending[done]);
         }
+        if (said == -2) return Ended::Deadline;
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
         if (said < 0) return Ended::Found;
+        if (pos >= pieceEnd) break;  // a match followed past the piece
         if (said == 0 || all) break;
     }
     pos = std::max(pos, pieceEnd);
@@ -147,28 +209,30 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
         holeFrom < secondEnd ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2 : secondEnd;
     const bool capped = intoHole < secondEnd;
     if (capped) firstEnd = std::min(firstEnd, intoHole);
-    const bool two = m_worker && !capped && firstEnd < secondEnd &&
+    // Matches that may be longer than a window are followed one after another on one thread: a piece's
+    // match may begin in the piece before.
+    const bool two = m_worker && !m_regex->program() && !capped && firstEnd < secondEnd &&
                      m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
     Found first = partOf(found);
     if (!two) {
-        const Ended ended = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first, deadline);
+        const Ended ended = scanPiece(*m_lanes[0], m_pos, m_floor, firstEnd, length, first, deadline);
         addPart(found, first);
         return ended != Ended::Found;
     }
     Found second = partOf(found);
-    std::int64_t secondPos = firstEnd;
+    std::int64_t secondPos = firstEnd, secondFloor = firstEnd;
     Ended secondEnded = Ended::Piece;
     std::exception_ptr error;
     m_worker->start([&] {
         try {
-            secondEnded = scanPiece(*m_lanes[1], secondPos, secondEnd, length, second, deadline);
+            secondEnded = scanPiece(*m_lanes[1], secondPos, secondFloor, secondEnd, length, second, deadline);
         } catch (...) {
             error = std::current_exception();
         }
     });
     Ended ended = Ended::Piece;
     try {
-        ended = scanPiece(*m_lanes[0], m_pos, firstEnd, length, first, deadline);
+        ended = scanPiece(*m_lanes[0], m_pos, m_floor, firstEnd, length, first, deadline);
     } catch (...) {
         m_worker->wait();
         throw;
@@ -181,11 +245,12 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
     if (m_pos > firstEnd) {
         // A match ran into the second piece: its matches go from where that one ended.
         second = partOf(found);
-        secondEnded = scanPiece(*m_lanes[0], m_pos, secondEnd, length, second, deadline);
+        secondEnded = scanPiece(*m_lanes[0], m_pos, m_floor, secondEnd, length, second, deadline);
     } else {
         second.keep = std::min(second.keep, found.keep - std::min(found.keep, found.listed.size()));
         second.listed.resize(std::min(second.listed.size(), second.keep));
         m_pos = secondPos;
+        m_floor = secondFloor;
     }
     addPart(found, second);
     return secondEnded != Ended::Found;
@@ -208,6 +273,8 @@ bool RegexScan::skipZeros(std::int64_t length, Found& found) {
         m_pos = std::max(m_pos, lastFrom);
         return true;
     }
+    // A match that fills the zeros looked at runs on past them: the scan follows it through them.
+    if (m_regex->program() && span->end + 1 >= zeros.size()) return true;
     const auto gap = static_cast<std::int64_t>(span->start) - 1;
     const auto matchLength = static_cast<std::int64_t>(span->end - span->start);
     const std::int64_t period = gap + matchLength;
@@ -219,15 +286,179 @@ bool RegexScan::skipZeros(std::int64_t length, Found& found) {
     std::int64_t k = 0;
     for (; k < repeats && (found.first || found.listed.size() < found.keep); ++k)
         if (!add({first + k * period, matchLength}, found)) {
-            m_pos = first + k * period + matchLength;
+            m_floor = m_pos = first + k * period + matchLength;
             return false;
         }
     if (k < repeats) {
         found.count += repeats - k;
         found.last = Match{first + (repeats - 1) * period, matchLength};
     }
+    if (repeats > 0) m_floor = first + (repeats - 1) * period + matchLength;
     m_pos += repeats * period;
     return true;
+}
+
+bool RegexScan::followZeros(RegexMachine& machine, Following& f, std::int64_t n, int step) {
+    while (n > 0) {
+        const std::uint64_t generation = machine.generation();
+        const RegexMachine::Step s = machine.step(f.state, 0);
+        if (s.matched) f.end = f.at;
+        if (machine.dead(s.state)) {
+            f.state = s.state;
+            return false;
+        }
+        if (s.state == f.state && machine.generation() == generation) {
+            // Each further zero does the same: all of them at once.
+            if (s.matched) f.end = f.at + step * (n - 1);
+            f.at += step * n;
+            return true;
+        }
+        f.state = s.state;
+        f.at += step;
+        --n;
+    }
+    return true;
+}
+
+namespace {
+
+// Where the hole that ends at at begins (not before floor); at where a byte of data is just before it.
+std::int64_t holeStartBefore(FileHandles& files, int no, std::int64_t at, std::int64_t floor) {
+    // Back in steps that double while the stretch is a hole, then halved to its first byte.
+    std::int64_t hole = at, step = 1;
+    const auto isHole = [&](std::int64_t from) { return files.dataExtent(no, from).dataFrom >= at; };
+    while (hole > floor) {
+        const std::int64_t lo = std::max(floor, hole - step);
+        if (!isHole(lo)) break;
+        hole = lo;
+        step *= 2;
+    }
+    for (step /= 2; step > 0 && hole > floor; step /= 2)
+        if (const std::int64_t lo = std::max(floor, hole - step); isHole(lo)) hole = lo;
+    return hole;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> RegexScan::findStart(Lane& lane, std::int64_t end, std::int64_t floor,
+                                                 std::int64_t length, Clock::time_point deadline) const {
+    if (!lane.back)
+        lane.back = std::make_unique<RegexMachine>(m_regex->backwards(), RegexMachine::Mode::Longest);
+    RegexMachine& machine = *lane.back;
+    Following& f = lane.backwards;
+    if (f.start != end || f.generation != machine.generation()) {
+        // Read backwards, the byte after the match is the one "before" it, and the file's end its start.
+        std::uint8_t after = 0;
+        const bool last = end >= length || readOrSay(m_files, m_no, end, &after, 1) == 0;
+        f = {end, end, -1, machine.start(last ? -1 : after), machine.generation()};
+    }
+    lane.ahead.resize(kChunk);
+    std::int64_t since = 0;
+    bool live = !machine.dead(f.state);
+    while (live && f.at > floor) {
+        const std::int64_t from = f.at;
+        if (const std::int64_t hole = holeStartBefore(m_files, m_no, f.at, floor); hole < f.at) {
+            live = followZeros(machine, f, f.at - hole, -1);
+        } else {
+            const std::int64_t lo = std::max(floor, f.at - static_cast<std::int64_t>(kChunk));
+            const auto want = static_cast<std::size_t>(f.at - lo);
+            if (readOrSay(m_files, m_no, lo, lane.ahead.data(), want) < want)
+                throw ReadError("the file ends before the range does", lo);
+            for (std::size_t i = want; live && i > 0;) {
+                ++lane.lookedAt;
+                std::size_t zeros = 0;
+                while (zeros < i && lane.ahead[i - 1 - zeros] == 0) ++zeros;
+                if (zeros > 0) {
+                    live = followZeros(machine, f, static_cast<std::int64_t>(zeros), -1);
+                    i -= zeros;
+                    continue;
+                }
+                const RegexMachine::Step s = machine.step(f.state, lane.ahead[--i]);
+                if (s.matched) f.end = f.at;
+                f.state = s.state;
+                --f.at;
+                live = !machine.dead(s.state);
+            }
+        }
+        f.generation = machine.generation();
+        if ((since += from - f.at) >= kFollowBetweenClocks) {
+            since = 0;
+            if (live && f.at > floor && Clock::now() >= deadline) return std::nullopt;
+        }
+    }
+    if (live && f.at == floor) {
+        // Whether a match begins at floor itself: the byte before it (none at the file's start) decides.
+        std::uint8_t before = 0;
+        if (floor == 0 || readOrSay(m_files, m_no, floor - 1, &before, 1) == 0) {
+            if (machine.matchesAtEnd(f.state)) f.end = floor;
+        } else if (machine.step(f.state, before).matched) {
+            f.end = floor;
+        }
+    }
+    f.start = -1;
+    return f.end;
+}
+
+std::optional<std::int64_t> RegexScan::runOn(Lane& lane, RegexMachine& machine, Following& f,
+                                             std::int64_t start, std::int64_t length,
+                                             Clock::time_point deadline) const {
+    if (f.start != start || f.generation != machine.generation()) {
+        std::uint8_t before = 0;
+        const bool first = start == 0 || readOrSay(m_files, m_no, start - 1, &before, 1) == 0;
+        f = {start, start, -1, machine.start(first ? -1 : before), machine.generation()};
+    }
+    lane.ahead.resize(kChunk);
+    std::int64_t since = 0;
+    bool live = !machine.dead(f.state);
+    while (live && f.at < length) {
+        const FileHandles::Extent x = m_files.dataExtent(m_no, f.at);
+        const std::int64_t from = f.at;
+        if (x.dataFrom > f.at) {
+            ++lane.lookedAt;
+            live = followZeros(machine, f, std::min(x.dataFrom, length) - f.at);
+        } else {
+            const auto want = static_cast<std::size_t>(
+                std::min({static_cast<std::int64_t>(kChunk), x.dataTo - f.at, length - f.at}));
+            const std::size_t got = readOrSay(m_files, m_no, f.at, lane.ahead.data(), want);
+            if (got == 0) break;  // the file ends here now
+            for (std::size_t i = 0; live && i < got;) {
+                ++lane.lookedAt;
+                if (const std::size_t zeros = zerosFrom(lane.ahead.data(), i, got); zeros > 0) {
+                    live = followZeros(machine, f, static_cast<std::int64_t>(zeros));
+                    i += zeros;
+                    continue;
+                }
+                const RegexMachine::Step s = machine.step(f.state, lane.ahead[i++]);
+                if (s.matched) f.end = f.at;
+                f.state = s.state;
+                ++f.at;
+                live = !machine.dead(s.state);
+            }
+            if (got < want) break;
+        }
+        // The table may have started afresh on the way: the state in hand is of the new one.
+        f.generation = machine.generation();
+        if ((since += f.at - from) >= kFollowBetweenClocks) {
+            since = 0;
+            if (live && f.at < length && Clock::now() >= deadline) return std::nullopt;
+        }
+    }
+    if (live && machine.matchesAtEnd(f.state)) f.end = f.at;
+    f.start = -1;
+    return f.end;
+}
+
+std::optional<std::int64_t> RegexScan::followMatch(Lane& lane, std::int64_t start, std::int64_t length,
+                                                   Clock::time_point deadline) const {
+    if (!lane.machine) lane.machine = std::make_unique<RegexMachine>(m_regex->program());
+    return runOn(lane, *lane.machine, lane.following, start, length, deadline);
+}
+
+std::optional<std::int64_t> RegexScan::nextEnd(Lane& lane, std::int64_t from, std::int64_t length,
+                                               Clock::time_point deadline) const {
+    if (!lane.search)
+        lane.search = std::make_unique<RegexMachine>(m_regex->program(), RegexMachine::Mode::Search);
+    return runOn(lane, *lane.search, lane.searching, from, length, deadline);
 }
 
 std::optional<RegexScan::Match> RegexScan::lastBefore(std::shared_ptr<const RegexPattern> regex,

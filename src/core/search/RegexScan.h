@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileHandles.h"
+#include "RegexMachine.h"
 #include "RegexPattern.h"
 #include "ScanWorker.h"
 
@@ -46,6 +47,9 @@ public:
     bool run(std::int64_t length, Clock::time_point deadline, Found& found);
     // Every match that starts before this offset has been found.
     std::int64_t reached() const { return m_pos; }
+    // The bytes looked at one by one so far: those RE2 was given and those a followed match stepped
+    // through (a run of zeros counts once); what makes the scan's time, beside the quick scan.
+    std::int64_t lookedAt() const;
 
     // The last match that starts before offset before, found by scanning on from stretch bytes before it,
     // then from further and further back, until one is found or the deadline comes: nothing then, with
@@ -57,22 +61,39 @@ public:
                                            std::int64_t stretch = 1 << 20);
 
 private:
+    // A match followed past its window (followMatch), where the deadline left it.
+    struct Following {
+        std::int64_t start = -1;       // where the match starts; -1: none
+        std::int64_t at = 0;           // the next byte to step on
+        std::int64_t end = -1;         // where the best match found so far ends
+        int state = 0;                 // the machine's state before the byte at at
+        std::uint64_t generation = 0;  // of the machine's table, in which state is known
+    };
     // What one thread scans with: its buffer and its room for the quick scan.
     struct Lane {
-        explicit Lane(const RegexPattern& regex) : scratch(regex) {}
+        explicit Lane(const RegexPattern& regex);
+        ~Lane();
         RegexPattern::Scratch scratch;
         std::vector<std::uint8_t> buffer;
-        std::vector<std::int64_t> pending;  // where matches may end, not yet looked at
-        std::uint64_t looked = 0;           // how many of them were looked at
+        std::vector<std::int64_t> pending;      // where matches may end, not yet looked at
+        std::uint64_t looked = 0;               // how many of them were looked at
+        std::int64_t work = 0;                  // bytes RE2 was given since the clock was looked at
+        std::int64_t lookedAt = 0;              // bytes RE2 was given or a followed match stepped through
+        std::unique_ptr<RegexMachine> machine;  // made when a match first runs past its window
+        std::unique_ptr<RegexMachine> search;   // and when one may begin before it, to find its end
+        std::unique_ptr<RegexMachine> back;     // and its start
+        std::vector<std::uint8_t> ahead;        // the bytes they step through
+        Following following, searching, backwards;
     };
     // Bytes read at a time, so that they stay in the core's cache while they are scanned.
     static constexpr std::size_t kChunk = 256 << 10;
     // How a piece's scan ended: the piece done, found asking for no more, or the deadline come (where
     // matches lie so close together that looking at them takes long).
     enum class Ended { Piece, Found, Deadline };
-    // Scans from pos to pieceEnd, moving pos on past what it has found.
-    Ended scanPiece(Lane& lane, std::int64_t& pos, std::int64_t pieceEnd, std::int64_t length, Found& found,
-                    Clock::time_point deadline) const;
+    // Scans from pos to pieceEnd, moving pos on past what it has found, and floor to the end of the last
+    // match (where a long match found later may begin).
+    Ended scanPiece(Lane& lane, std::int64_t& pos, std::int64_t& floor, std::int64_t pieceEnd,
+                    std::int64_t length, Found& found, Clock::time_point deadline) const;
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
     // one did. False when found asks for no more.
     bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);
@@ -85,11 +106,33 @@ private:
     bool skipZeros(std::int64_t length, Found& found);
     // Adds a match; false when found asks for no more.
     static bool add(const Match& m, Found& found);
+    // The end of the match that starts at start and runs past its window, followed through the file
+    // (holes and runs of zeros at once); nothing when the deadline came first, where the next call for
+    // the same start goes on.
+    std::optional<std::int64_t> followMatch(Lane& lane, std::int64_t start, std::int64_t length,
+                                            Clock::time_point deadline) const;
+    // The end of the first match (by the leftmost-first rule) that begins at or after from; -1 where none
+    // does. Nothing when the deadline came first, where the next call from the same place goes on.
+    std::optional<std::int64_t> nextEnd(Lane& lane, std::int64_t from, std::int64_t length,
+                                        Clock::time_point deadline) const;
+    // Runs machine on from start through the file until no thread is left: where the last match it met
+    // ends (-1: none). Nothing when the deadline came first; f keeps where it got to.
+    std::optional<std::int64_t> runOn(Lane& lane, RegexMachine& machine, Following& f, std::int64_t start,
+                                      std::int64_t length, Clock::time_point deadline) const;
+    // Where the match that ends at end and may begin before its window begins: the first offset, not
+    // before floor, from which the expression matches up to end. Nothing when the deadline came first,
+    // where the next call for the same end goes on.
+    std::optional<std::int64_t> findStart(Lane& lane, std::int64_t end, std::int64_t floor,
+                                          std::int64_t length, Clock::time_point deadline) const;
+    // Steps a followed match on n zero bytes, forwards (step 1) or backwards (-1); false once no thread
+    // is left.
+    static bool followZeros(RegexMachine& machine, Following& f, std::int64_t n, int step = 1);
 
     std::shared_ptr<const RegexPattern> m_regex;
     FileHandles& m_files;
     int m_no;
     std::int64_t m_pos;
+    std::int64_t m_floor;  // where the last match ended, or the scan began
     std::size_t m_pieceSize;
     std::unique_ptr<Lane> m_lanes[2];
     std::unique_ptr<ScanWorker> m_worker;  // only with two threads

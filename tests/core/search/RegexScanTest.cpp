@@ -2,6 +2,7 @@
 // overlapping) across the scan's pieces, in and across holes, from a place on and back from one; the
 // patterns refused with what is wrong; a pattern that backtracking engines take exponential time on.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <random>
 #include <regex>
@@ -15,6 +16,17 @@ namespace zpeek::test {
 namespace {
 
 using Match = RegexScan::Match;
+}  // namespace
+}  // namespace zpeek::test
+
+namespace zpeek {
+inline void PrintTo(const RegexScan::Match& m, std::ostream* os) {
+    *os << "(" << m.offset << ", " << m.length << ")";
+}
+}  // namespace zpeek
+
+namespace zpeek::test {
+namespace {
 
 // re.finditer by a backtracking engine of the same leftmost-first rule (ECMAScript's, with [\s\S] for a
 // dot that takes every byte), on small texts.
@@ -224,6 +236,135 @@ TEST(RegexScan, DenseMatchesStillPauseForTheDeadline) {
         ASSERT_TRUE(found.last);
         EXPECT_EQ(*found.last, (Match{199999, 1}));
     }
+}
+
+// The quick scan and the exact match read every class alike (RE2's classes, spelt out as bytes for
+// both), and case is ignored for the ASCII letters only, as Python ignores it in bytes: the matches
+// re.finditer finds, and where the engines once disagreed on every byte, no byte looked at twice.
+TEST(RegexScan, TheEnginesAgreeOnEveryClassAndIgnoreCaseForAsciiOnly) {
+    const std::string tabs(256 << 10, '\x0b'), lines(1 << 20, '\n');
+    const struct {
+        const char* pattern;
+        std::string text;
+        std::vector<Match> want;
+    } cases[] = {
+        {"\\s+", "a\x0b\x0b b\t\n", {{3, 1}, {5, 2}}},  // RE2's \s: no vertical tab
+        {"\\s+", tabs, {}},
+        {"\\v+", "\n\n\x0b\x0b\n", {{2, 2}}},  // \v: the vertical tab alone
+        {"\\v", lines, {}},
+        {"[[:space:]]+", "a\x0b b", {{1, 2}}},
+        {"(?i)\\xe9+", "\xc9\xc9 \xe9 \xe9", {{3, 1}, {5, 1}}},
+        {"(?i)[a-c]+", "xABcx", {{1, 3}}},
+        {"(?i)[^a]", "aAb", {{2, 1}}},
+        {"(?i)k", "K\xe4k", {{0, 1}, {2, 1}}},
+        {"(?i:\\bK)\\w*", "kelvin KELVIN", {{0, 6}, {7, 6}}},
+        {"(?:ab|a)(?:c|bcd)", "abcd", {{0, 3}}},
+        {"a$", "a\na", {{2, 1}}},  // $ at the end of the file only
+        {"(?m)a$", "a\na", {{0, 1}, {2, 1}}},
+        {"\\d+\\Q.*\\E", "12.*3.", {{0, 4}}},
+        {"\\x{41}\\101\\C", "AAz", {{0, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto regex = compiled(c.pattern);
+        ASSERT_TRUE(regex);
+        for (const unsigned threads : {1u, 2u}) {
+            FileOf files(c.text);
+            RegexScan scan(regex, files, 1, 0, 64 << 10, threads);
+            RegexScan::Found found;
+            while (!scan.run(files.length(1), RegexScan::Clock::time_point::max(), found)) {
+            }
+            EXPECT_EQ(found.listed, c.want) << threads;
+            EXPECT_LE(scan.lookedAt(), 4 * static_cast<std::int64_t>(c.text.size()) + (256 << 10)) << threads;
+        }
+    }
+}
+
+// A match is as long as the expression makes it, however far past the window it runs, through holes
+// too: the same matches whether the zeros are holes or data, whatever the pieces.
+TEST(RegexScan, LongMatchesRunAsFarAsTheExpressionTakesThem) {
+    const std::string line(100000, 'x');
+    const std::string zeros =
+        std::string("\x01", 1) + std::string(200000, '\0') + "\x01" + std::string(300000, '\0') + "\x02";
+    const struct {
+        const char* pattern;
+        std::string text;
+        std::vector<Match> want;
+    } cases[] = {
+        {"\\x00+", std::string(3 << 20, '\0'), {{0, 3 << 20}}},
+        {"\\x00+", zeros, {{1, 200000}, {200002, 300000}}},
+        {"\\x00+\\x02", zeros, {{200002, 300001}}},
+        {"a.*", "xxa" + std::string(300000, 'b'), {{2, 300001}}},
+        {"[^\\n]*\\n", line + "\nshort\n", {{0, 100001}, {100001, 6}}},
+        {"a.*?b", "a" + std::string(100000, 'c') + "bb", {{0, 100002}}},
+        {"(?:\\x00\\x00)+", std::string(200001, '\0'), {{0, 200000}}},
+        {"\\x00+$", std::string("\x05", 1) + std::string(150000, '\0'), {{1, 150000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto regex = compiled(c.pattern);
+        ASSERT_TRUE(regex);
+        for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}})
+            for (const unsigned threads : {1u, 2u})
+                for (const std::size_t piece : {std::size_t{70000}, std::size_t{4} << 20}) {
+                    FileOf files(c.text, holes);
+                    const auto found = scanAll(files, regex, 0, piece, 1 << 20, threads);
+                    EXPECT_EQ(found.listed, c.want)
+                        << "holes " << holes << " threads " << threads << " piece " << piece;
+                }
+    }
+}
+
+// Random expressions over texts with runs longer than any window, against RE2's own finditer over the
+// whole text held in memory: the same matches, piece by piece and through holes.
+TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
+    std::mt19937 random(29);
+    const auto pick = [&](std::initializer_list<const char*> from) {
+        return std::string(*(from.begin() + random() % from.size()));
+    };
+    const auto atom = [&] {
+        std::string a = pick({"a", "b", "\\x00", "[ab]", ".", "[^a]", "(?:ab|a)", "(?:a|b\\x00)"});
+        return a + pick({"", "", "*", "+", "?", "{1,3}", "*?", "+?", "{2,}"});
+    };
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_dot_nl(true);
+    int tried = 0;
+    for (int round = 0; round < 400 && tried < 60; ++round) {
+        std::string pattern = atom() + atom();
+        if (random() % 3 == 0) pattern += "|" + atom();
+        if (random() % 4 == 0) pattern += atom();
+        const auto c = RegexPattern::compile(pattern);
+        if (!c.regex) continue;  // one that matches the empty text
+        ++tried;
+        std::string text;
+        while (text.size() < 250000) {
+            const char ch = "ab\0"[random() % 3];
+            const std::size_t run = random() % 4 == 0 ? 70000 + random() % 30000 : 1 + random() % 40;
+            text.append(std::min(run, 250000 - text.size()), ch);
+        }
+        const RE2 whole(pattern, options);
+        std::vector<Match> want;
+        re2::StringPiece all(text), found;
+        for (std::size_t at = 0; at < text.size() && want.size() < 5000;) {
+            if (!whole.Match(all, at, text.size(), RE2::UNANCHORED, &found, 1)) break;
+            const auto start = static_cast<std::size_t>(found.data() - text.data());
+            if (found.empty()) {
+                at = start + 1;
+                continue;
+            }
+            want.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(found.size())});
+            at = start + found.size();
+        }
+        for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
+            FileOf files(text, holes);
+            const auto got = scanAll(files, c.regex, 0, 1 << 20, 5000);
+            const std::vector<Match> listed(got.listed.begin(),
+                                            got.listed.begin() + std::min(got.listed.size(), want.size()));
+            EXPECT_EQ(listed, want) << pattern << " holes " << holes;
+        }
+    }
+    EXPECT_GE(tried, 40);
 }
 
 // Nested repeats that backtracking engines take exponential time on: a MiB of 'a' with no 'b' after it.

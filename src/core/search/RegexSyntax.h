@@ -1,0 +1,36 @@
+#pragma once
+
+#include <bitset>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zpeek {
+
+// A regular expression in RE2's syntax over bytes, parsed into a tree whose every class is a plain set of
+// bytes: so that the quick scan (Vectorscan, whose classes follow PCRE) and the exact match (RE2) are
+// given the same expression, and so that a match can be followed past any window (RegexProgram). Case is
+// ignored the way Python ignores it in bytes: for the ASCII letters only.
+struct RegexNode {
+    enum class Kind { Bytes, Empty, Concat, Alternate, Repeat, Assert };
+    enum class Assertion { BeginText, EndText, BeginLine, EndLine, WordBoundary, NotWordBoundary };
+    Kind kind = Kind::Empty;
+    std::bitset<256> bytes;           // Bytes: the bytes it matches
+    std::vector<RegexNode> children;  // Concat, Alternate; Repeat: one
+    int min = 0, max = -1;            // Repeat: max -1 has no bound
+    bool greedy = true;               // Repeat
+    Assertion assertion{};            // Assert
+};
+
+namespace RegexSyntax {
+
+// The tree of text, which RE2 has taken already; nothing where it holds what the tree cannot say.
+std::optional<RegexNode> parse(const std::string& text);
+// The tree as an expression both engines read alike: bytes as \xNN, classes as ranges of them, groups
+// without captures, anchors spelt out.
+std::string canonical(const RegexNode& node);
+// The tree that matches the same texts read backwards: a match's start found from its end.
+RegexNode reversed(const RegexNode& node);
+
+}  // namespace RegexSyntax
+}  // namespace zpeek
