@@ -116,13 +116,20 @@ int RegexMachine::intern(Key key) {
 }
 
 int RegexMachine::start(int before) {
+    // The state at a start depends only on what the byte before says to the assertions: kept for each.
+    const int kind =
+        (before < 0 ? 4 : 0) | (before >= 0 && isWord(before) ? 2 : 0) | (before == '\n' ? 1 : 0);
+    auto& known = m_starts[static_cast<std::size_t>(kind)];
+    if (known.first == m_generation && known.second >= 0) return known.second;
     Key key;
     key.threads = {0};
     key.searching = m_mode == Mode::Search;
     key.atStart = before < 0;
     key.afterWord = before >= 0 && isWord(before);
     key.afterNewline = before == '\n';
-    return intern(std::move(key));
+    const int id = intern(std::move(key));
+    known = {m_generation, id};
+    return id;
 }
 
 void RegexMachine::follow(int first, const Key& key, int next, std::vector<int>& out, bool& matched) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "RegexSyntax.h"
@@ -90,6 +91,9 @@ private:
     std::vector<std::uint32_t> m_seen;  // per instruction: the round it was reached in
     std::uint32_t m_round = 0;
     std::uint64_t m_generation = 0;  // how often the table started afresh
+    // The start states by the byte before (none, a word byte, a newline), with the generation they are of.
+    std::array<std::pair<std::uint64_t, int>, 8> m_starts{
+        {{0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}}};
 };
 
 }  // namespace zpeek

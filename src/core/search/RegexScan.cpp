@@ -12,9 +12,11 @@ constexpr std::int64_t kWorkBetweenClocks = 4 << 20;
 // Bytes a followed match steps through between looks at the clock.
 constexpr std::int64_t kFollowBetweenClocks = 1 << 20;
 
-// How many zero bytes [at, end) of bytes begins with.
+// How many zero bytes [at, end) of bytes begins with, up to a page's worth: a machine that stops among
+// them does not pay for the rest of the run.
 std::size_t zerosFrom(const std::uint8_t* bytes, std::size_t at, std::size_t end) {
     std::size_t i = at;
+    end = std::min(end, at + 4096);
     while (i < end && bytes[i] == 0) ++i;
     return i - at;
 }
@@ -72,6 +74,8 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
                                       std::int64_t pieceEnd, std::int64_t length, Found& found,
                                       Clock::time_point deadline) const {
     if (pos >= pieceEnd) return Ended::Piece;
+    const std::int64_t firstFloor = floor;
+    lane.neededFloor = false;
     const auto longest = static_cast<std::int64_t>(m_regex->longest());
     // The bytes kept from one read to the next: a match's window either side of where it may end.
     const std::int64_t keep = 2 * longest + 2;
@@ -89,6 +93,13 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
     pending.clear();
     const RegexPattern::Stream::Each onEnd = [&](std::int64_t end) { pending.push_back(streamStart + end); };
 
+    // The machines step through these bytes before they read any.
+    lane.held = nullptr;
+    const auto hold = [&] {
+        lane.held = buffer.data();
+        lane.heldFrom = bufStart;
+        lane.heldTo = bufEnd;
+    };
     // What the match where end may be says: 1 go on, 0 the piece is done, -1 found wants no more.
     const auto confirm = [&](std::int64_t end) {
         if (end <= pos) return 1;
@@ -96,12 +107,19 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         // Matches that start before end - longest have ended before end, and were found then; '$' may
         // match only at the end of the file, so elsewhere the last byte read is context alone.
         const std::int64_t from = std::max(pos, end - longest);
-        const std::int64_t to = std::min(textEnd ? bufEnd : bufEnd - 1, end + longest);
+        // Where matches may be longer than the window, the machine follows each to its end, so RE2 needs
+        // only enough beyond to find where it starts: it looks ahead the whole window while the budget for
+        // looking ahead lasts (x.*y|x looks to the window's end from every x), then a byte.
+        const std::int64_t reach =
+            m_regex->program() ? std::clamp<std::int64_t>(lane.budget, 2, longest) : longest;
+        const std::int64_t to = std::min(textEnd ? bufEnd : bufEnd - 1, end + reach);
         const auto span = m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
                                               static_cast<std::size_t>(from - bufStart),
                                               static_cast<std::size_t>(to - bufStart));
         // What RE2 looked at: up to the match it found, or the whole window.
-        const std::int64_t looked = span ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;
+        const std::int64_t looked =
+            span && !m_regex->program() ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;
+        if (span && m_regex->program()) lane.budget -= to - (bufStart + static_cast<std::int64_t>(span->end));
         lane.work += looked;
         lane.lookedAt += looked;
         const bool followed = m_regex->program() != nullptr;
@@ -115,6 +133,7 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         // sees none in it, or one at its very start), back to the last match's end: the next match from
         // there is found by the expression's program, its end going on and its start back from that.
         if (followed && (!span || (start == from && from > floor))) {
+            if (floor == firstFloor) lane.neededFloor = true;
             const auto next = nextEnd(lane, floor, length, deadline);
             if (!next) return -2;
             if (*next < 0) {
@@ -125,8 +144,10 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
             if (!begun) return -2;
             start = std::max(floor, *begun);
             matchEnd = *next;
-        } else if (followed && matchEnd >= to && to < length) {
-            // A match that reaches its window's end may run on past it: followed to where it ends.
+        } else if (followed) {
+            // Where RE2 stopped at the window's end, a thread ranked above the match it took may still
+            // have been going: the match is followed from its start until no such thread is left, for the
+            // end the whole file gives it (for most expressions just past the end RE2 found).
             if (start >= pieceEnd) return 0;
             const auto last = followMatch(lane, start, length, deadline);
             if (!last) return -2;
@@ -136,6 +157,8 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         const auto matchLength = matchEnd - start;
         pos = std::max(pos, start + std::max<std::int64_t>(1, matchLength));
         if (matchLength <= 0) return 1;  // a match of no bytes is passed over
+        // The machine may look ahead a few times the bytes the scan passes.
+        lane.budget += 8 * (pos - floor);
         floor = pos;
         return add({start, matchLength}, found) ? 1 : -1;
     };
@@ -171,6 +194,7 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
                 lane.work = 0;
                 if (Clock::now() >= deadline) return Ended::Deadline;
             }
+            hold();
             said = confirm(pending[done]);
         }
         if (said == -2) return Ended::Deadline;
@@ -209,9 +233,7 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
         holeFrom < secondEnd ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2 : secondEnd;
     const bool capped = intoHole < secondEnd;
     if (capped) firstEnd = std::min(firstEnd, intoHole);
-    // Matches that may be longer than a window are followed one after another on one thread: a piece's
-    // match may begin in the piece before.
-    const bool two = m_worker && !m_regex->program() && !capped && firstEnd < secondEnd &&
+    const bool two = m_worker && !capped && firstEnd < secondEnd &&
                      m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
     Found first = partOf(found);
     if (!two) {
@@ -242,7 +264,10 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
     addPart(found, first);
     // Cut short or ended by found: the second piece is scanned again when the scan goes on.
     if (ended != Ended::Piece) return ended != Ended::Found;
-    if (m_pos > firstEnd) {
+    // A match that ran into the second piece, or one that the second piece's scan looked for back to
+    // its own start (a long match, which may have begun in the first piece): the second piece's matches
+    // go from where the first piece's last one ended.
+    if (m_pos > firstEnd || m_lanes[1]->neededFloor) {
         // A match ran into the second piece: its matches go from where that one ended.
         second = partOf(found);
         secondEnded = scanPiece(*m_lanes[0], m_pos, m_floor, secondEnd, length, second, deadline);
@@ -250,7 +275,7 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
         second.keep = std::min(second.keep, found.keep - std::min(found.keep, found.listed.size()));
         second.listed.resize(std::min(second.listed.size(), second.keep));
         m_pos = secondPos;
-        m_floor = secondFloor;
+        if (secondFloor != firstEnd) m_floor = secondFloor;  // the second piece's last match ended there
     }
     addPart(found, second);
     return secondEnded != Ended::Found;
@@ -355,25 +380,31 @@ std::optional<std::int64_t> RegexScan::findStart(Lane& lane, std::int64_t end, s
     lane.ahead.resize(kChunk);
     std::int64_t since = 0;
     bool live = !machine.dead(f.state);
+    std::int64_t read = 4096;
     while (live && f.at > floor) {
         const std::int64_t from = f.at;
-        if (const std::int64_t hole = holeStartBefore(m_files, m_no, f.at, floor); hole < f.at) {
+        const bool held = lane.held && f.at > lane.heldFrom && f.at <= lane.heldTo;
+        if (const std::int64_t hole = held ? f.at : holeStartBefore(m_files, m_no, f.at, floor);
+            hole < f.at) {
             live = followZeros(machine, f, f.at - hole, -1);
         } else {
-            const std::int64_t lo = std::max(floor, f.at - static_cast<std::int64_t>(kChunk));
+            // The bytes the scan holds, else reads that grow from a page.
+            const std::int64_t lo = std::max(floor, held ? lane.heldFrom : f.at - read);
+            read = std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), 2 * read);
             const auto want = static_cast<std::size_t>(f.at - lo);
-            if (readOrSay(m_files, m_no, lo, lane.ahead.data(), want) < want)
+            const std::uint8_t* bytes = held ? lane.held + (lo - lane.heldFrom) : lane.ahead.data();
+            if (!held && readOrSay(m_files, m_no, lo, lane.ahead.data(), want) < want)
                 throw ReadError("the file ends before the range does", lo);
             for (std::size_t i = want; live && i > 0;) {
                 ++lane.lookedAt;
                 std::size_t zeros = 0;
-                while (zeros < i && lane.ahead[i - 1 - zeros] == 0) ++zeros;
+                while (zeros < i && zeros < 4096 && bytes[i - 1 - zeros] == 0) ++zeros;
                 if (zeros > 0) {
                     live = followZeros(machine, f, static_cast<std::int64_t>(zeros), -1);
                     i -= zeros;
                     continue;
                 }
-                const RegexMachine::Step s = machine.step(f.state, lane.ahead[--i]);
+                const RegexMachine::Step s = machine.step(f.state, bytes[--i]);
                 if (s.matched) f.end = f.at;
                 f.state = s.state;
                 --f.at;
@@ -399,51 +430,74 @@ std::optional<std::int64_t> RegexScan::findStart(Lane& lane, std::int64_t end, s
     return f.end;
 }
 
+bool RegexScan::stepThrough(Lane& lane, RegexMachine& machine, Following& f, const std::uint8_t* bytes,
+                            std::size_t n, std::int64_t ahead) {
+    bool live = !machine.dead(f.state);
+    for (std::size_t i = 0; live && i < n && f.at - std::max(f.start, f.end) <= ahead;) {
+        ++lane.lookedAt;
+        if (const std::size_t zeros = zerosFrom(bytes, i, n); zeros > 0) {
+            live = followZeros(machine, f, static_cast<std::int64_t>(zeros));
+            i += zeros;
+            continue;
+        }
+        const RegexMachine::Step s = machine.step(f.state, bytes[i++]);
+        if (s.matched) f.end = f.at;
+        f.state = s.state;
+        ++f.at;
+        live = !machine.dead(s.state);
+    }
+    return live;
+}
+
 std::optional<std::int64_t> RegexScan::runOn(Lane& lane, RegexMachine& machine, Following& f,
                                              std::int64_t start, std::int64_t length,
-                                             Clock::time_point deadline) const {
+                                             Clock::time_point deadline, std::int64_t ahead) const {
     if (f.start != start || f.generation != machine.generation()) {
         std::uint8_t before = 0;
-        const bool first = start == 0 || readOrSay(m_files, m_no, start - 1, &before, 1) == 0;
+        const bool held = lane.held && start > lane.heldFrom && start <= lane.heldTo;
+        if (held) before = lane.held[start - 1 - lane.heldFrom];
+        const bool first = start == 0 || (!held && readOrSay(m_files, m_no, start - 1, &before, 1) == 0);
         f = {start, start, -1, machine.start(first ? -1 : before), machine.generation()};
     }
     lane.ahead.resize(kChunk);
     std::int64_t since = 0;
+    // Most matches end within the bytes the scan holds; past them, reads that grow from a page.
+    std::size_t read = 4096;
     bool live = !machine.dead(f.state);
     while (live && f.at < length) {
-        const FileHandles::Extent x = m_files.dataExtent(m_no, f.at);
         const std::int64_t from = f.at;
-        if (x.dataFrom > f.at) {
+        if (lane.held && f.at >= lane.heldFrom && f.at < std::min(lane.heldTo, length)) {
+            live = stepThrough(lane, machine, f, lane.held + (f.at - lane.heldFrom),
+                               static_cast<std::size_t>(std::min(lane.heldTo, length) - f.at), ahead);
+        } else if (const FileHandles::Extent x = m_files.dataExtent(m_no, f.at); x.dataFrom > f.at) {
             ++lane.lookedAt;
             live = followZeros(machine, f, std::min(x.dataFrom, length) - f.at);
         } else {
             const auto want = static_cast<std::size_t>(
-                std::min({static_cast<std::int64_t>(kChunk), x.dataTo - f.at, length - f.at}));
+                std::min({static_cast<std::int64_t>(read), x.dataTo - f.at, length - f.at}));
+            read = std::min(kChunk, 2 * read);
             const std::size_t got = readOrSay(m_files, m_no, f.at, lane.ahead.data(), want);
             if (got == 0) break;  // the file ends here now
-            for (std::size_t i = 0; live && i < got;) {
-                ++lane.lookedAt;
-                if (const std::size_t zeros = zerosFrom(lane.ahead.data(), i, got); zeros > 0) {
-                    live = followZeros(machine, f, static_cast<std::int64_t>(zeros));
-                    i += zeros;
-                    continue;
-                }
-                const RegexMachine::Step s = machine.step(f.state, lane.ahead[i++]);
-                if (s.matched) f.end = f.at;
-                f.state = s.state;
-                ++f.at;
-                live = !machine.dead(s.state);
-            }
-            if (got < want) break;
+            live = stepThrough(lane, machine, f, lane.ahead.data(), got, ahead);
+            if (got < want && live) break;
         }
         // The table may have started afresh on the way: the state in hand is of the new one.
         f.generation = machine.generation();
+        if (live && f.at - std::max(f.start, f.end) > ahead) {
+            // Looked ahead as far as allowed: the best match met so far stands.
+            lane.reachedAt = f.at;
+            lane.lastEnd = f.end;
+            f.start = -1;
+            return f.end;
+        }
         if ((since += f.at - from) >= kFollowBetweenClocks) {
             since = 0;
             if (live && f.at < length && Clock::now() >= deadline) return std::nullopt;
         }
     }
     if (live && machine.matchesAtEnd(f.state)) f.end = f.at;
+    lane.reachedAt = f.at;
+    lane.lastEnd = f.end;
     f.start = -1;
     return f.end;
 }
@@ -451,7 +505,17 @@ std::optional<std::int64_t> RegexScan::runOn(Lane& lane, RegexMachine& machine, 
 std::optional<std::int64_t> RegexScan::followMatch(Lane& lane, std::int64_t start, std::int64_t length,
                                                    Clock::time_point deadline) const {
     if (!lane.machine) lane.machine = std::make_unique<RegexMachine>(m_regex->program());
-    return runOn(lane, *lane.machine, lane.following, start, length, deadline);
+    // Past the last match end met, the machine only looks ahead for a better one, which an expression
+    // such as x.*y|x does to the file's end from every x: that looking is bounded by what the scan has
+    // passed, so the scan stays linear; where it runs out, RE2's match in its window stands.
+    const std::int64_t before = lane.following.start == start ? lane.following.at : start;
+    // However spent the budget, a match whose ends come a few bytes apart is followed to its last.
+    constexpr std::int64_t kLeast = 64;
+    const auto end =
+        runOn(lane, *lane.machine, lane.following, start, length, deadline, std::max(kLeast, lane.budget));
+    const std::int64_t reached = lane.following.start == start ? lane.following.at : lane.reachedAt;
+    lane.budget -= std::max<std::int64_t>(0, reached - std::max(before, lane.lastEnd));
+    return end;
 }
 
 std::optional<std::int64_t> RegexScan::nextEnd(Lane& lane, std::int64_t from, std::int64_t length,

@@ -84,6 +84,11 @@ private:
         std::unique_ptr<RegexMachine> back;     // and its start
         std::vector<std::uint8_t> ahead;        // the bytes they step through
         Following following, searching, backwards;
+        bool neededFloor = false;       // the last piece looked for a match back to the floor it was given
+        std::int64_t budget = 4 << 20;  // how far a followed match may still look past its last end
+        std::int64_t reachedAt = 0, lastEnd = 0;  // where the last run of a machine stopped, its last end
+        const std::uint8_t* held = nullptr;       // the file's bytes [heldFrom, heldTo), which the scan holds
+        std::int64_t heldFrom = 0, heldTo = 0;
     };
     // Bytes read at a time, so that they stay in the core's cache while they are scanned.
     static constexpr std::size_t kChunk = 256 << 10;
@@ -115,10 +120,16 @@ private:
     // does. Nothing when the deadline came first, where the next call from the same place goes on.
     std::optional<std::int64_t> nextEnd(Lane& lane, std::int64_t from, std::int64_t length,
                                         Clock::time_point deadline) const;
+    // Steps f's machine through n bytes, or until it has looked ahead bytes past the last match end it
+    // met; false once no thread is left.
+    static bool stepThrough(Lane& lane, RegexMachine& machine, Following& f, const std::uint8_t* bytes,
+                            std::size_t n, std::int64_t ahead);
     // Runs machine on from start through the file until no thread is left: where the last match it met
     // ends (-1: none). Nothing when the deadline came first; f keeps where it got to.
+    // ahead: how far past the last match end met it may look for a better one before it stops there.
     std::optional<std::int64_t> runOn(Lane& lane, RegexMachine& machine, Following& f, std::int64_t start,
-                                      std::int64_t length, Clock::time_point deadline) const;
+                                      std::int64_t length, Clock::time_point deadline,
+                                      std::int64_t ahead = INT64_MAX) const;
     // Where the match that ends at end and may begin before its window begins: the first offset, not
     // before floor, from which the expression matches up to end. Nothing when the deadline came first,
     // where the next call for the same end goes on.

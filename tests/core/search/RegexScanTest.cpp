@@ -338,10 +338,10 @@ TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
         if (!c.regex) continue;  // one that matches the empty text
         ++tried;
         std::string text;
-        while (text.size() < 250000) {
+        while (text.size() < 120000) {
             const char ch = "ab\0"[random() % 3];
-            const std::size_t run = random() % 4 == 0 ? 70000 + random() % 30000 : 1 + random() % 40;
-            text.append(std::min(run, 250000 - text.size()), ch);
+            const std::size_t run = random() % 4 == 0 ? 66000 + random() % 20000 : 1 + random() % 40;
+            text.append(std::min(run, 120000 - text.size()), ch);
         }
         const RE2 whole(pattern, options);
         std::vector<Match> want;
@@ -356,15 +356,34 @@ TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
             want.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(found.size())});
             at = start + found.size();
         }
+        // One thread in one piece, and two in pieces shorter than the longest runs.
         for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
-            FileOf files(text, holes);
-            const auto got = scanAll(files, c.regex, 0, 1 << 20, 5000);
-            const std::vector<Match> listed(got.listed.begin(),
-                                            got.listed.begin() + std::min(got.listed.size(), want.size()));
-            EXPECT_EQ(listed, want) << pattern << " holes " << holes;
+            for (const unsigned threads : {1u, 2u}) {
+                FileOf files(text, holes);
+                const auto got = scanAll(files, c.regex, 0, threads == 1 ? 1 << 20 : 60000, 5000, threads);
+                const std::vector<Match> listed(
+                    got.listed.begin(), got.listed.begin() + std::min(got.listed.size(), want.size()));
+                EXPECT_EQ(listed, want) << pattern << " holes " << holes << " threads " << threads;
+            }
         }
     }
     EXPECT_GE(tried, 40);
+}
+
+// An expression whose first alternative looks for something that never comes (x.*y|x with no y) looks
+// ahead from every x; how far it looks is bounded by what the scan passes, so that the scan stays
+// linear, and the matches are still every x.
+TEST(RegexScan, LookingAheadInVainStaysLinear) {
+    std::string text(600000, '-');
+    for (std::size_t i = 0; i < text.size(); i += 3) text[i] = 'x';
+    FileOf files(text);
+    RegexScan scan(compiled("x.*y|x"), files, 1, 0);
+    RegexScan::Found found;
+    found.keep = 0;
+    while (!scan.run(files.length(1), RegexScan::Clock::time_point::max(), found)) {
+    }
+    EXPECT_EQ(found.count, 200000);
+    EXPECT_LE(scan.lookedAt(), (4 << 20) + 32 * static_cast<std::int64_t>(text.size()));
 }
 
 // Nested repeats that backtracking engines take exponential time on: a MiB of 'a' with no 'b' after it.

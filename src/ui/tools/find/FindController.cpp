@@ -140,8 +140,8 @@ void FindController::tintRegex(std::int64_t from, std::int64_t to,
         RegexScan::Found found;
         found.stop = to;
         // Bounded in time too: a page is shown at once, tinted with what was found by then.
-        scan.run(std::min(length, to + 2 * longest + 2), RegexScan::Clock::now() + std::chrono::milliseconds(50),
-                 found);
+        scan.run(std::min(length, to + 2 * longest + 2),
+                 RegexScan::Clock::now() + std::chrono::milliseconds(50), found);
         for (const RegexScan::Match& m : found.listed) mark(m.offset, m.length);
     } catch (const std::exception&) {
         // A page that cannot be read again is left untinted.
