@@ -2,17 +2,15 @@
 // expression, which follows, and the rest is the file. An expression both engines take is scanned for as
 // Find all scans, with and without holes and in small pieces, and must find what RE2 finds over the whole
 // file held in memory; nothing may crash, hang or grow without bound.
-#include <re2/re2.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "MemoryFiles.h"
 #include "RegexScan.h"
 #include "RegexSyntax.h"
+#include "WholeTextMatches.h"
 
 using namespace zpeek;
 using namespace zpeek::test;
@@ -26,28 +24,6 @@ void check(bool ok, const char* what) {
     }
 }
 
-// re.finditer by RE2 over the whole file in memory.
-std::vector<RegexScan::Match> whole(const std::string& pattern, const std::string& file) {
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_dot_nl(true);
-    options.set_log_errors(false);
-    const RE2 re(pattern, options);
-    std::vector<RegexScan::Match> found;
-    const re2::StringPiece all(file);
-    re2::StringPiece m;
-    for (std::size_t at = 0; at <= file.size() && re.Match(all, at, file.size(), RE2::UNANCHORED, &m, 1);) {
-        const auto start = static_cast<std::size_t>(m.data() - file.data());
-        if (m.empty()) {
-            at = start + 1;
-            continue;
-        }
-        found.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(m.size())});
-        at = start + m.size();
-    }
-    return found;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto compiled = RegexPattern::compile(pattern);
     if (!compiled.regex) return 0;
     const auto tree = RegexSyntax::parse(pattern);
-    const auto want = whole(tree ? RegexSyntax::canonical(*tree) : pattern, file);
+    const auto want = wholeTextMatches(tree ? RegexSyntax::canonical(*tree) : pattern, file);
     for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{3}}) {
         for (const unsigned threads : {1u, 2u}) {
             MemoryFiles files;

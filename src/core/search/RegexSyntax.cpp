@@ -455,23 +455,14 @@ RegexNode reversed(const RegexNode& node) {
     for (RegexNode& c : r.children) c = reversed(c);
     if (r.kind == RegexNode::Kind::Concat) std::reverse(r.children.begin(), r.children.end());
     if (r.kind == RegexNode::Kind::Assert) {
+        // Read backwards, a text's start is its end and a line's start its end; a word's edge stays one.
         using A = RegexNode::Assertion;
-        switch (r.assertion) {
-            case A::BeginText:
-                r.assertion = A::EndText;
+        for (const auto& [one, other] :
+             {std::pair{A::BeginText, A::EndText}, std::pair{A::BeginLine, A::EndLine}}) {
+            if (r.assertion == one || r.assertion == other) {
+                r.assertion = r.assertion == one ? other : one;
                 break;
-            case A::EndText:
-                r.assertion = A::BeginText;
-                break;
-            case A::BeginLine:
-                r.assertion = A::EndLine;
-                break;
-            case A::EndLine:
-                r.assertion = A::BeginLine;
-                break;
-            case A::WordBoundary:
-            case A::NotWordBoundary:
-                break;
+            }
         }
     }
     return r;

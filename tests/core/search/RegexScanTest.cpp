@@ -2,7 +2,6 @@
 // overlapping) across the scan's pieces, in and across holes, from a place on and back from one; the
 // patterns refused with what is wrong; a pattern that backtracking engines take exponential time on.
 #include <gtest/gtest.h>
-#include <re2/re2.h>
 
 #include <random>
 #include <regex>
@@ -11,6 +10,7 @@
 
 #include "MemoryFiles.h"
 #include "RegexScan.h"
+#include "WholeTextMatches.h"
 
 namespace zpeek::test {
 namespace {
@@ -326,9 +326,6 @@ TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
         std::string a = pick({"a", "b", "\\x00", "[ab]", ".", "[^a]", "(?:ab|a)", "(?:a|b\\x00)"});
         return a + pick({"", "", "*", "+", "?", "{1,3}", "*?", "+?", "{2,}"});
     };
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_dot_nl(true);
     int tried = 0;
     for (int round = 0; round < 400 && tried < 60; ++round) {
         std::string pattern = atom() + atom();
@@ -343,19 +340,7 @@ TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
             const std::size_t run = random() % 4 == 0 ? 66000 + random() % 20000 : 1 + random() % 40;
             text.append(std::min(run, 120000 - text.size()), ch);
         }
-        const RE2 whole(pattern, options);
-        std::vector<Match> want;
-        re2::StringPiece all(text), found;
-        for (std::size_t at = 0; at < text.size() && want.size() < 5000;) {
-            if (!whole.Match(all, at, text.size(), RE2::UNANCHORED, &found, 1)) break;
-            const auto start = static_cast<std::size_t>(found.data() - text.data());
-            if (found.empty()) {
-                at = start + 1;
-                continue;
-            }
-            want.push_back({static_cast<std::int64_t>(start), static_cast<std::int64_t>(found.size())});
-            at = start + found.size();
-        }
+        const std::vector<Match> want = wholeTextMatches(pattern, text, 5000);
         // One thread in one piece, and two in pieces shorter than the longest runs.
         for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
             for (const unsigned threads : {1u, 2u}) {
