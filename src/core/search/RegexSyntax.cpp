@@ -332,21 +332,12 @@ private:
                 if (v > 255) throw Unsupported{};
                 return literal(static_cast<int>(v), flags);
             }
-            case 'a':
-                return literal(7, flags);
-            case 'f':
-                return literal(12, flags);
-            case 't':
-                return literal(9, flags);
-            case 'n':
-                return literal(10, flags);
-            case 'r':
-                return literal(13, flags);
-            case 'v':
-                return literal(11, flags);
             default:
                 break;
         }
+        for (const auto& [name, byte] :
+             {std::pair{'a', 7}, {'f', 12}, {'t', 9}, {'n', 10}, {'r', 13}, {'v', 11}})
+            if (c == name) return literal(byte, flags);
         if (c >= '0' && c <= '7') {
             int v = c - '0';
             for (int n = 0; n < 2 && peek() >= '0' && peek() <= '7'; ++n) v = v * 8 + (take() - '0');
