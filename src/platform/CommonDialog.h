@@ -18,6 +18,7 @@ public:
     int FilterIndex = 1;  // 1-based pair shown first
     std::string InitDir;  // the folder the open dialog starts in; its own choice when empty
     std::string FileName;
+    std::string DialogTitle;  // the open dialog's title; "Open" when empty
     bool CancelError = false;
     int Flags = 0;
     double FontSize = 0;

@@ -15,7 +15,7 @@ QStringList QtCommonDialog::nameFilters(const std::string& filter) {
 }
 
 bool QtCommonDialog::ShowOpen() {
-    QFileDialog dialog(m_parent.data(), "Open");
+    QFileDialog dialog(m_parent.data(), DialogTitle.empty() ? "Open" : QString::fromStdString(DialogTitle));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (!InitDir.empty()) dialog.setDirectory(QFile::decodeName(InitDir.c_str()));

@@ -31,11 +31,13 @@ public:
     std::vector<Rgb> colorShownOn;  // the colour each colour dialog opened on
     std::vector<std::string> filtersShown;
     std::vector<std::string> foldersShown;                    // the folder each open dialog started in
+    std::vector<std::string> titlesShown;                     // the title each open dialog had
     std::vector<std::pair<std::string, double>> fontShownOn;  // the font each font dialog opened on
 
     bool ShowOpen() override {
         filtersShown.push_back(Filter + "#" + std::to_string(FilterIndex));
         foldersShown.push_back(InitDir);
+        titlesShown.push_back(DialogTitle);
         return take(files, FileName);
     }
     bool ShowFont() override {

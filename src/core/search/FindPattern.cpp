@@ -136,12 +136,31 @@ TypeInfo info(NumberType t) {
     return {"a number", 1, false, false};
 }
 
+const char* encodingName(TextEncoding e) {
+    switch (e) {
+        case TextEncoding::Cp437:
+            return "CP437";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+    }
+    return "";
+}
+
 std::string range(const TypeInfo& t) {
     const int bits = 8 * t.bytes;
     if (!t.isSigned)
         return "0 to " + std::to_string(bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1);
     const std::uint64_t top = (std::uint64_t{1} << (bits - 1)) - 1;
-    return "-" + std::to_string(top + 1) + " to " + std::to_string(top);
+    // Appended rather than added to a literal: GCC 12 warns of an overlap there that cannot be.
+    std::string text(1, '-');
+    text += std::to_string(top + 1);
+    text += " to ";
+    text += std::to_string(top);
+    return text;
 }
 
 std::string bytesOf(std::uint64_t bits, int n, bool bigEndian) {
@@ -187,6 +206,23 @@ NumberBytes numberBytes(const std::string& value, NumberType type, bool bigEndia
     if (!fits) return {{}, value + " does not fit " + t.name + " (" + range(t) + ")"};
     const std::uint64_t bitsValue = negative ? ~magnitude + 1 : magnitude;
     return {bytesOf(bitsValue, t.bytes, bigEndian), {}};
+}
+
+std::string findDescription(const FindRequest& r) {
+    switch (r.kind) {
+        case FindKind::HexWildcards:
+            return "hex with wildcards " + r.text;
+        case FindKind::Text:
+            return std::string("text \"") + r.text + "\" in " + encodingName(r.encoding) +
+                   (r.matchCase ? "" : ", any case");
+        case FindKind::Number:
+            return std::string("number ") + r.text + " as " + info(r.type).name +
+                   (r.bigEndian ? ", big-endian" : ", little-endian") +
+                   (r.aligned ? ", at multiples of its size" : "");
+        case FindKind::Regex:
+            return "regular expression " + r.text;
+    }
+    return r.text;
 }
 
 FindPattern makeFindPattern(const FindRequest& request) {

@@ -28,6 +28,10 @@ struct FindRequest {
     bool aligned = false;  // a number only at offsets that are a multiple of its size
 };
 
+// What a request looks for, in words: its kind with what it takes (the encoding and case, the type and
+// byte order), then the pattern as typed. "text \"abc\" in UTF-16LE, any case".
+std::string findDescription(const FindRequest& request);
+
 // The most bytes a Find pattern may cover.
 constexpr std::size_t kFindLongest = 4096;
 

@@ -119,7 +119,7 @@ void ZpeekApp::wire() {
     m_compare.onSlices = [this](const std::vector<std::pair<std::int64_t, std::int64_t>>& slices) {
         m_overview.markDifferences(slices);
     };
-    m_compare.askPath = [this] { return m_fileCommands.chooseFile(); };
+    m_compare.askPath = [this] { return m_fileCommands.chooseFile("Compare With"); };
     m_findAll.onBookmarkAll = [this](const std::vector<RangeSpan>& spans, const std::string& text) {
         m_bookmarks.markAll(spans, "Find all: " + text);
     };

@@ -1,8 +1,7 @@
 #pragma once
 
 // src/ui/app: the program's wiring. ZpeekApp makes the window, the viewer, the services and the tools
-// (a line each) and joins them; beside it the command line, start-up folder, signals, the change watch
-// and the status line.
+// (a line each) and joins them; beside it the command line, signals and the change watch.
 
 #include <QPointer>
 #include <QTimer>

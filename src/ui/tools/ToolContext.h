@@ -2,7 +2,8 @@
 
 // src/ui/tools: a folder a tool, its panel and the controller that wires it. Every controller is handed
 // the one ToolContext, docks its own panel on the window and runs its long work as a RangeTask; here at
-// the top, what they share (ToolContext, RangeTask, ToolTarget).
+// the top, what they share (ToolContext, RangeTask, ToolTarget, and the services they are handed: the
+// status line, the start-up folder).
 
 #include <functional>
 #include <optional>

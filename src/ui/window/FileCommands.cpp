@@ -52,7 +52,8 @@ void FileCommands::open() {
     if (const auto path = chooseFile()) openPath(*path);
 }
 
-std::optional<std::string> FileCommands::chooseFile() {
+std::optional<std::string> FileCommands::chooseFile(const std::string& title) {
+    m_dialog.DialogTitle = title;
     m_dialog.Filter = kOpenFilter;
     m_dialog.FilterIndex = 1;
     // The dialog starts beside the file on view, else where the program was started.

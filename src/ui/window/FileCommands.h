@@ -27,8 +27,9 @@ public:
     void mnuFileItem(int index);
     // Opens path as the open command does, keeping it as the current file.
     void openPath(const std::string& path);
-    // Asks for a file with the open dialog, starting where Open starts; nothing when the user cancels.
-    std::optional<std::string> chooseFile();
+    // Asks for a file with the open dialog titled title, starting where Open starts; nothing when the user
+    // cancels.
+    std::optional<std::string> chooseFile(const std::string& title = "Open");
 
     // "All Files (*.*)" lists every file: on Linux its pattern is "*", since "*.*" would hide names
     // without a dot.

@@ -91,8 +91,8 @@ void frmEditor::buildMenus() {
     locate->addSeparator();
     connect(addItem(locate, "mnuGoTo", "&Go To...", "Ctrl+G"), &QAction::triggered, this, call(onGoTo));
     addItem(locate, "mnuPrevious", "&Previous", "Shift+F3");
-    addItem(locate, "mnuFind", "Find...", "Ctrl+Alt+F");
-    addItem(locate, "mnuFindAll", "&Find All", "Ctrl+Shift+F");
+    addItem(locate, "mnuFind", "&Find...", "Ctrl+Alt+F");
+    addItem(locate, "mnuFindAll", "Find A&ll", "Ctrl+Shift+F");
     addItem(locate, "mnuSelectRange", "Select &Range...", "Ctrl+Shift+G");
     locate->addSeparator();
     addItem(locate, "mnuBookmark", "&Bookmark...", "Ctrl+B");
@@ -105,7 +105,7 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuCompareOffset", "Compare &Offset...", "Ctrl+Shift+J");
     addItem(locate, "mnuShiftOtherBack", "Shif&t Other Back", "Alt+Left");
     addItem(locate, "mnuShiftOtherOn", "Shift Other For&ward", "Alt+Right");
-    addItem(locate, "mnuRealign", "Rea&lign Here", "F7");
+    addItem(locate, "mnuRealign", "R&ealign Here", "F7");
 
     // Ctrl+F puts the focus in the search box, its text selected so that typing replaces it.
     auto* find = new QAction(this);

@@ -117,6 +117,15 @@ TEST_F(Compare, NextAndPreviousDifferenceSelectEachRun) {
     }
     press("mnuPreviousDifference");
     EXPECT_EQ(status(), "No difference before this point");
+    // With nothing selected, each goes from the page on view and takes a run on it first, either way.
+    app->selection().clearRange();
+    app->viewer().LastPage();
+    press("mnuPreviousDifference");
+    EXPECT_EQ(selected(), runs.back());
+    app->selection().clearRange();
+    app->viewer().FirstPage();
+    press("mnuNextDifference");
+    EXPECT_EQ(selected(), runs.front());
 }
 
 // Lined up by hand or by Realign Here after an insertion, the files agree again; every figure counts with
@@ -276,6 +285,29 @@ TEST_F(Compare, NoWriterGoesOverTheComparedFile) {
         }
     }
     ::close(fd);
+}
+
+// The dialog that chooses the file to compare with is titled for that, not "Open" as File > Open's is.
+TEST_F(Compare, TheDialogIsTitledForWhatItChooses) {
+    dialog->files.push_back(makeFile("a", "first"));
+    app->fileCommands().mnuFileItem(0);
+    dialog->files.push_back(makeFile("b", "other"));
+    action("mnuCompareWith")->trigger();
+    settle();
+    EXPECT_EQ(dialog->titlesShown, (std::vector<std::string>{"Open", "Compare With"}));
+}
+
+// Another file on view ends the comparison: its panel, list and marks go, and the status bar says so.
+TEST_F(Compare, AnotherFileOnViewEndsTheComparison) {
+    const std::string a = randomBytes(3000, 12);
+    compare(a, flipped(a, {5}));
+    ASSERT_EQ(app->compare().counted()->runs, 1);
+    app->fileCommands().openPath(makeFile("c", randomBytes(3000, 13)));
+    settle();
+    EXPECT_FALSE(app->compare().comparing());
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(marks(1).empty());
+    EXPECT_TRUE(status().contains("comparison ended")) << status().toStdString();
 }
 
 // A change to the other file is told; F5 reads both again and counts anew. A file compared with itself

@@ -185,6 +185,9 @@ TEST_F(Find, FindAllCountsAFindsMatchesAndListsTheirBytes) {
     find({{2, "65279", "FindAllButton", 0, 3, true, true}});  // 0xFEFF, 16-bit unsigned, big-endian
     ASSERT_EQ(panel->listed(), 3);
     EXPECT_EQ(panel->findChild<QLabel*>("FindAllCount")->text(), "3 matches");
+    // The panel says what it lists, a Find's kind and options with the pattern.
+    const auto what = [&] { return panel->findChild<QLabel*>("FindAllWhat")->text(); };
+    EXPECT_EQ(what(), "The matches of number 65279 as a 16-bit unsigned integer, big-endian");
     const QString first = list->model()->index(0, 0).data().toString();
     EXPECT_TRUE(first.startsWith("0x66 (102)")) << first.toStdString();
     EXPECT_TRUE(first.contains("FE FF")) << first.toStdString();
@@ -194,12 +197,14 @@ TEST_F(Find, FindAllCountsAFindsMatchesAndListsTheirBytes) {
     find({{0, "00 01"}});
     action("mnuFindAll")->trigger();
     ASSERT_EQ(panel->listed(), 3);
+    EXPECT_EQ(what(), "The matches of hex with wildcards 00 01");
     EXPECT_TRUE(list->model()->index(2, 0).data().toString().contains("00 01")) << "29996";
 
     setLocate("abc");
     action("mnuAscii")->trigger();
     action("mnuFindAll")->trigger();
     EXPECT_EQ(panel->listed(), 1500 - 2);  // "abc" at each 20 bytes, less those the markers cut
+    EXPECT_EQ(what(), "The matches of Ascii text \"abc\"");
 }
 
 // A regular expression: refused with the engine's word for what is wrong; its matches differ in length,

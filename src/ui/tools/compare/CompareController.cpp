@@ -215,7 +215,14 @@ void CompareController::pageShown(const ViewedFile& now) {
         end();
         return;
     }
-    // Another file on view, F5 or a new length: both files are read again.
+    // Another file on view ends the comparison, as it clears every panel; F5 (which opens the file at the
+    // path anew where another was put there) or a new length reads both files again.
+    if (m_for && m_for->opens != now.opens && m_for->reloads == now.reloads) {
+        end();
+        m_tools.status.say(
+            "The comparison ended: another file is on view (File > Compare With... starts one)");
+        return;
+    }
     if (!m_for || !(*m_for == now)) {
         if (!open(m_path)) return;
         showHeading();
@@ -395,9 +402,11 @@ void CompareController::step(bool forward) {
     }
     const auto start = pageStart();
     if (!start) return;
+    // From the run selected; with none, from the page on view, whose own runs count either way: Next from
+    // its start, Previous from its end.
     const auto range = m_tools.range();
-    const std::int64_t from =
-        forward ? (range ? range->start + range->length : *start) : (range ? range->start : *start);
+    const std::int64_t from = forward ? (range ? range->start + range->length : *start)
+                                      : (range ? range->start : *start + kPageSize);
     auto walk = std::make_shared<Walk>();
     walk->at = from;
     RangeTask::Work work;

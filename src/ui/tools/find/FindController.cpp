@@ -83,7 +83,7 @@ void FindController::run(std::int64_t from, bool forward) {
 
 std::optional<FindAllController::Counted> FindController::counted() const {
     if (!m_pattern) return std::nullopt;
-    return FindAllController::Counted{*m_pattern, m_label};
+    return FindAllController::Counted{*m_pattern, m_label, findDescription(m_last)};
 }
 
 void FindController::forget() {

@@ -63,7 +63,9 @@ void FindAllController::menuFindAll() {
 
 FindAllController::Counted FindAllController::locateText() const {
     const std::string text = m_tools.window.text(Element::Locate);
-    return {{SearchPattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text), nullptr, {}}, text};
+    return {{SearchPattern(m_panel->hex() ? SearchKind::Hex : SearchKind::Ascii, text), nullptr, {}},
+            text,
+            (m_panel->hex() ? "hex " : "Ascii text \"") + text + (m_panel->hex() ? "" : "\"")};
 }
 
 std::int64_t FindAllController::spanOf(const FindPattern& pattern, const PageScanner::Hit& hit) const {
@@ -92,6 +94,7 @@ void FindAllController::count(const Counted& counted, bool hex, bool showBytes) 
     panel->show();
     panel->raise();  // its tab in front, where the other panels share the place
     panel->clear();
+    panel->showWhat(QString::fromStdString("The matches of " + counted.what));
     panel->showCount("Counting...");
     m_result.own(viewedFile(m_tools.viewer));
     m_counted = counted;

@@ -33,6 +33,7 @@ public:
     struct Counted {
         FindPattern pattern;
         std::string text;
+        std::string what;  // what it looks for, in words, as the panel names it
     };
     // Counts and lists the matches of a Find's pattern, each listed with its bytes.
     void findAll(const Counted& find);

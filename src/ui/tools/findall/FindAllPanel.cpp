@@ -51,6 +51,9 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
         if (onBookmarkAll) onBookmarkAll();
     });
     kinds->addWidget(mark);
+    m_what = new QLabel(body);
+    m_what->setWordWrap(true);
+    m_what->setObjectName("FindAllWhat");
     m_count = new QLabel(body);
     m_count->setWordWrap(true);  // a long count wraps rather than widen the window
     m_count->setObjectName("FindAllCount");
@@ -61,6 +64,7 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     m_list->setUniformItemSizes(true);
     m_list->setMinimumWidth(330);
     layout->addLayout(kinds);
+    layout->addWidget(m_what);
     layout->addWidget(m_count);
     layout->addWidget(m_list);
     setWidget(body);
@@ -76,6 +80,10 @@ bool FindAllPanel::hex() const {
     return m_hex->isChecked();
 }
 
+void FindAllPanel::showWhat(const QString& text) {
+    m_what->setText(text);
+}
+
 void FindAllPanel::showCount(const QString& text) {
     m_count->setText(text);
 }
@@ -86,6 +94,7 @@ void FindAllPanel::showMatches(std::vector<PageScanner::Hit> hits,
 }
 
 void FindAllPanel::clear() {
+    m_what->clear();
     m_count->clear();
     m_model->reset({}, {});
 }

@@ -38,6 +38,8 @@ public:
 
     bool hex() const;
     void showCount(const QString& text);
+    // Names what the list is of: the pattern and its kind.
+    void showWhat(const QString& text);
     void showMatches(std::vector<PageScanner::Hit> hits, std::function<QString(std::int64_t)> context);
     void clear();
     int listed() const { return m_model->rowCount(); }
@@ -51,6 +53,7 @@ public:
 private:
     QRadioButton* m_hex = nullptr;
     QLabel* m_count = nullptr;
+    QLabel* m_what = nullptr;
     QListView* m_list = nullptr;
     MatchList* m_model = nullptr;
 };
