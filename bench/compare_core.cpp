@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         FileCompare compare(files, 1, 2, what == "realign" ? 0 : number);
         if (what == "first") {
             std::int64_t reached = 0;
-            const auto first = compare.firstDifference(0, FileCompare::Clock::time_point::max(), reached);
+            const auto first =
+                compare.firstDifference(compare.begin(), FileCompare::Clock::time_point::max(), reached);
             if (first)
                 std::printf("first %lld\n", static_cast<long long>(*first));
             else
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
                 std::printf("last none\n");
         } else if (what == "all") {
             FileCompare::Differences all;
-            compare.countDifferences(0, FileCompare::Clock::time_point::max(), all);
+            compare.countDifferences(compare.begin(), FileCompare::Clock::time_point::max(), all);
             std::printf("runs %lld bytes %lld\n", static_cast<long long>(all.runs),
                         static_cast<long long>(all.bytes));
             for (const FileCompare::Run& r : all.listed)

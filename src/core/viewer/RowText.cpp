@@ -31,4 +31,14 @@ std::string groupedNumber(std::int64_t n, const std::string& sep) {
     return negative ? "-" + out : out;
 }
 
+std::string signedHex(std::int64_t n) {
+    std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), hexDigit(static_cast<unsigned>(u & 15)));
+        u >>= 4;
+    } while (u != 0);
+    return (n < 0 ? "-0x" : "0x") + digits;
+}
+
 }  // namespace zpeek

@@ -22,5 +22,7 @@ std::int16_t roundToInt16(double v);
 // Digits of n grouped in threes with sep ("1,048,576"); 0 and negative numbers show as an empty text
 // for 0 and with a leading "-" otherwise.
 std::string groupedNumber(std::int64_t n, const std::string& sep);
+// n in upper-case hexadecimal after "0x", a negative one after "-0x" ("0x4D2", "-0x3").
+std::string signedHex(std::int64_t n);
 
 }  // namespace zpeek

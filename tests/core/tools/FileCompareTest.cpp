@@ -14,13 +14,17 @@ namespace {
 const auto kNoDeadline = FileCompare::Clock::time_point::max();
 
 // The differing runs as a plain byte-by-byte walk finds them: this file's byte x against the other's x +
-// delta, from max(0, -delta) to the end of the longer file, a byte only one has differing.
+// delta, from the first offset either file has a byte at to the last, a byte only one has differing.
+std::int64_t referenceBegin(std::int64_t delta) {
+    return std::min<std::int64_t>(0, -delta);
+}
+
 std::vector<FileCompare::Run> referenceRuns(const std::string& a, const std::string& b, std::int64_t delta) {
     std::vector<FileCompare::Run> runs;
     const auto la = static_cast<std::int64_t>(a.size()), lb = static_cast<std::int64_t>(b.size());
     const std::int64_t end = std::max(la, lb - delta);
-    for (std::int64_t x = std::max<std::int64_t>(0, -delta); x < end; ++x) {
-        const bool inA = x < la, inB = x + delta >= 0 && x + delta < lb;
+    for (std::int64_t x = referenceBegin(delta); x < end; ++x) {
+        const bool inA = x >= 0 && x < la, inB = x + delta >= 0 && x + delta < lb;
         const bool differ =
             inA != inB || (inA && a[static_cast<std::size_t>(x)] != b[static_cast<std::size_t>(x + delta)]);
         if (!differ) continue;
@@ -85,6 +89,10 @@ std::vector<Case> pairs() {
         {"a negative offset", "xyz" + base, base, -3},
         {"an offset at the other's end", base, base, 1000},
         {"an offset at this file's end", base, base, -1000},
+        // Offsets where neither file has a byte lie between the one's bytes and the other's.
+        {"the other wholly before this file", base, "xyz", 500},
+        {"this file wholly before the other", "xyz", base, -500},
+        {"this file empty at an offset", "", "xyz", 3},
     };
 }
 
@@ -109,7 +117,8 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
                 Pair p(c.a, c.b, holesFrom);
                 FileCompare compare(p.files, 1, 2, c.delta, chunk);
                 FileCompare::Differences all;
-                EXPECT_EQ(compare.countDifferences(0, kNoDeadline, all), compare.end());
+                EXPECT_EQ(compare.begin(), referenceBegin(c.delta));
+                EXPECT_EQ(compare.countDifferences(compare.begin(), kNoDeadline, all), compare.end());
                 EXPECT_EQ(all.listed, want);
                 EXPECT_EQ(all.runs, static_cast<std::int64_t>(want.size()));
                 EXPECT_EQ(all.bytes, bytes);
@@ -117,14 +126,15 @@ TEST(FileCompare, FindsEveryDifferenceAsAByteWalkDoes) {
                 for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
                     FileCompare::Differences few;
                     few.keep = keep;
-                    compare.countDifferences(0, kNoDeadline, few);
+                    compare.countDifferences(compare.begin(), kNoDeadline, few);
                     EXPECT_EQ(few.runs, all.runs) << keep;
                     EXPECT_EQ(few.bytes, bytes) << keep;
                     EXPECT_EQ(few.listed, std::vector<FileCompare::Run>(
                                               want.begin(), want.begin() + static_cast<std::ptrdiff_t>(
                                                                                std::min(keep, want.size()))));
                 }
-                for (const std::int64_t from : {std::int64_t{0}, std::int64_t{64}, std::int64_t{1000}}) {
+                for (const std::int64_t from : {std::int64_t{-501}, std::int64_t{-2}, std::int64_t{0},
+                                                std::int64_t{64}, std::int64_t{1000}}) {
                     std::optional<std::int64_t> expected;
                     for (const auto& r : want)
                         if (r.offset + r.length > from) {
@@ -172,21 +182,23 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
     for (const auto& c : pairs()) {
         SCOPED_TRACE(c.name);
         const auto la = static_cast<std::int64_t>(c.a.size()), lb = static_cast<std::int64_t>(c.b.size());
-        const std::int64_t begin = std::max<std::int64_t>(0, -c.delta), end = std::max(la, lb - c.delta);
-        std::vector<bool> differ(static_cast<std::size_t>(std::max<std::int64_t>(end, 0)));
-        for (std::int64_t x = begin; x < end; ++x) differ[static_cast<std::size_t>(x)] = differsAt(c, x);
+        const std::int64_t begin = referenceBegin(c.delta), end = std::max(la, lb - c.delta);
+        // differ[x - begin]: whether offset x differs.
+        std::vector<bool> differ(static_cast<std::size_t>(std::max<std::int64_t>(end - begin, 0)));
+        for (std::int64_t x = begin; x < end; ++x)
+            differ[static_cast<std::size_t>(x - begin)] = differsAt(c, x);
         for (const std::int64_t holesFrom : {0, 100}) {
             Pair p(c.a, c.b, holesFrom);
             FileCompare compare(p.files, 1, 2, c.delta, 64);
-            for (std::int64_t at = 0; at <= end + 1; at += at < 140 ? 1 : 29) {
+            for (std::int64_t at = begin - 1; at <= end + 1; at += at < 140 ? 1 : 29) {
                 for (const bool want : {true, false}) {
                     SCOPED_TRACE(std::to_string(holesFrom) + " at " + std::to_string(at) +
                                  (want ? " differ" : " agree"));
                     std::optional<std::int64_t> next, last;
                     for (std::int64_t x = std::max(at, begin); x < end && !next; ++x)
-                        if (differ[static_cast<std::size_t>(x)] == want) next = x;
+                        if (differ[static_cast<std::size_t>(x - begin)] == want) next = x;
                     for (std::int64_t x = std::min(at, end) - 1; x >= begin && !last; --x)
-                        if (differ[static_cast<std::size_t>(x)] == want) last = x;
+                        if (differ[static_cast<std::size_t>(x - begin)] == want) last = x;
                     std::int64_t reached = 0;
                     EXPECT_EQ(compare.firstWhere(at, want, kNoDeadline, reached), next);
                     EXPECT_EQ(compare.lastWhere(at, want, kNoDeadline, reached), last);
@@ -195,7 +207,8 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
                     }
                 }
             }
-            for (const std::int64_t start : {std::int64_t{-5}, std::int64_t{0}, std::int64_t{990}, end - 3}) {
+            for (const std::int64_t start :
+                 {begin - 2, std::int64_t{-5}, std::int64_t{0}, std::int64_t{990}, end - 3}) {
                 const FileCompare::Page page = compare.page(start, 40);
                 for (std::int64_t i = 0; i < 40; ++i) {
                     const std::int64_t x = start + i, y = x + c.delta;
@@ -208,7 +221,8 @@ TEST(FileCompare, StepsBothWaysAndMarksThePageAsAByteWalkDoes) {
                                                  ? static_cast<std::uint8_t>(c.b[static_cast<std::size_t>(y)])
                                                  : -1)
                         << x;
-                    EXPECT_EQ(page.differ[k], x >= begin && x < end && differ[static_cast<std::size_t>(x)])
+                    EXPECT_EQ(page.differ[k],
+                              x >= begin && x < end && differ[static_cast<std::size_t>(x - begin)])
                         << x;
                 }
             }
@@ -257,6 +271,16 @@ TEST(FileCompare, MarksTheSlicesThatHoldADifference) {
     unlisted.slices.assign(11, false);
     compare.countDifferences(0, kNoDeadline, unlisted);
     EXPECT_EQ(unlisted.slices, want);
+    // The other file's bytes before this file's start mark the first slice.
+    Pair inserted(a, "xyz" + a);
+    FileCompare shifted(inserted.files, 1, 2, 3, 64);
+    FileCompare::Differences head;
+    head.sliceLength = 1000;
+    head.slices.assign(10, false);
+    shifted.countDifferences(shifted.begin(), kNoDeadline, head);
+    EXPECT_EQ(head.listed, (std::vector<FileCompare::Run>{{-3, 3}}));
+    EXPECT_EQ(head.slices,
+              std::vector<bool>({true, false, false, false, false, false, false, false, false, false}));
 }
 
 // After bytes were inserted into or deleted from the other file, realign finds the shift that brings the
@@ -400,9 +424,9 @@ TEST(FileCompare, AnOffsetLargerThanBothFilesIsRefused) {
         EXPECT_THROW(FileCompare(p.files, 1, 2, delta), FileError) << delta;
     FileCompare edge(p.files, 1, 2, -8);
     FileCompare::Differences all;
-    edge.countDifferences(0, kNoDeadline, all);
+    edge.countDifferences(edge.begin(), kNoDeadline, all);
     EXPECT_EQ(all.runs, 1);
-    EXPECT_EQ(all.bytes, 8);  // the other file's eight bytes, which this one lacks
+    EXPECT_EQ(all.bytes, 16);  // this file's eight bytes, which the other lacks there, then the other's
 }
 
 // A read that fails ends the comparison with the error, never with "no differences".

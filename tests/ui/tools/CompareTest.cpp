@@ -159,12 +159,44 @@ TEST_F(Compare, TheOffsetIsSetShiftedAndRealigned) {
     };
     press("mnuCompareOffset");
     EXPECT_EQ(app->compare().delta(), -16);
-    EXPECT_EQ(app->compare().counted()->listed.front().offset, 16);  // before 16 the other has no bytes
+    // This file's first 16 bytes have no partner in the other: they differ.
+    EXPECT_EQ(app->compare().counted()->listed.front().offset, 0);
+    EXPECT_GE(app->compare().counted()->listed.front().length, 16);
     const std::size_t before = modals.seen.size();
     press("mnuCompareOffset");
     EXPECT_EQ(app->compare().delta(), -16);
     ASSERT_EQ(modals.seen.size(), before + 1);
     EXPECT_EQ(modals.seen.back().title, "Compare Offset");
+}
+
+// Realigned after bytes inserted before this file's first, the other file's extra bytes are a difference
+// at negative offsets: counted, listed, gone to and exported like any other.
+TEST_F(Compare, TheOtherFilesLeadingBytesDiffer) {
+    const std::string a = randomBytes(5000, 5);
+    compare(a, "XYZ" + a);
+    press("mnuRealign");
+    EXPECT_EQ(app->compare().delta(), 3);
+    ASSERT_TRUE(app->compare().counted());
+    EXPECT_EQ(app->compare().counted()->listed, (std::vector<FileCompare::Run>{{-3, 3}}));
+    EXPECT_EQ(app->compare().counted()->bytes, 3);
+    DifferencesPanel* list = app->window().panel<DifferencesPanel>();
+    ASSERT_EQ(list->runs().size(), 1U);
+    EXPECT_TRUE(list->line(0).startsWith("-0x3 (-3), 3 bytes  this -- -- -- | other 58 59 5A"))
+        << list->line(0).toStdString();
+
+    press("mnuNextDifference");
+    EXPECT_TRUE(status().contains("No difference after")) << status().toStdString();
+    app->viewer().LastPage();
+    press("mnuPreviousDifference");
+    EXPECT_EQ(app->viewer().offsetOf(0), 0);
+    EXPECT_EQ(status(), "Before this file's start the other file has 3 bytes more, from offset -3 (-0x3)");
+
+    const std::string out = QFile::encodeName(dir.path()).toStdString() + "/d.csv";
+    app->compare().askExportPath = [&] { return std::optional<std::string>(out); };
+    list->onExport();
+    std::ifstream in(out);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(csv, "offset,offset_hex,length,this_bytes,other_bytes\n-3,-0x3,3,-- -- --,58 59 5A\n");
 }
 
 // An offset larger than both files is refused with a message, at the extremes of 64 bits too, and the
@@ -189,7 +221,7 @@ TEST_F(Compare, AnOffsetLargerThanBothFilesIsRefusedAndShiftsStopThere) {
     press("mnuCompareOffset");
     EXPECT_EQ(app->compare().delta(), -8);
     EXPECT_EQ(app->compare().counted()->runs, 1);
-    EXPECT_EQ(app->compare().counted()->bytes, 8);
+    EXPECT_EQ(app->compare().counted()->bytes, 16);  // each file's eight, which the other lacks there
     press("mnuShiftOtherBack");
     EXPECT_EQ(app->compare().delta(), -8);
     EXPECT_TRUE(status().contains("goes no further")) << status().toStdString();

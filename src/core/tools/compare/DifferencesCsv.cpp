@@ -29,8 +29,8 @@ std::string differencesCsv(FileCompare& compare, const std::vector<FileCompare::
         const auto n =
             static_cast<std::size_t>(std::min<std::int64_t>(r.length, static_cast<std::int64_t>(shown)));
         const FileCompare::Page page = compare.page(r.offset, n);
-        std::snprintf(line, sizeof line, "%lld,0x%llX,%lld,", static_cast<long long>(r.offset),
-                      static_cast<unsigned long long>(r.offset), static_cast<long long>(r.length));
+        std::snprintf(line, sizeof line, "%lld,%s,%lld,", static_cast<long long>(r.offset),
+                      signedHex(r.offset).c_str(), static_cast<long long>(r.length));
         csv += line + bytesText(page.mine) + ',' + bytesText(page.other) + '\n';
     }
     return csv;

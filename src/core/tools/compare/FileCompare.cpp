@@ -79,9 +79,11 @@ std::int64_t prefix(const std::uint8_t* p, const std::uint8_t* q, std::int64_t n
 
 void markSlices(FileCompare::Differences& all, std::int64_t offset, std::int64_t n) {
     if (all.sliceLength <= 0 || n <= 0) return;
-    const std::int64_t last = std::min<std::int64_t>((offset + n - 1) / all.sliceLength,
+    // Bytes before this file's start mark its first slice.
+    const std::int64_t first = std::max<std::int64_t>(0, offset);
+    const std::int64_t last = std::min<std::int64_t>(std::max(first, offset + n - 1) / all.sliceLength,
                                                      static_cast<std::int64_t>(all.slices.size()) - 1);
-    for (std::int64_t i = offset / all.sliceLength; i <= last; ++i)
+    for (std::int64_t i = first / all.sliceLength; i <= last; ++i)
         all.slices[static_cast<std::size_t>(i)] = true;
 }
 
@@ -123,8 +125,12 @@ FileCompare::FileCompare(FileHandles& files, int no, int otherNo, std::int64_t d
         throw FileError("no byte of one file lies against a byte of the other at that offset");
     // allows keeps |delta| within the longer length, so nothing here leaves 64 bits.
     const std::int64_t otherEnd = m_otherLength - delta;
-    m_begin = std::max<std::int64_t>(0, -delta);
-    m_both = std::max(m_begin, std::min(m_length, otherEnd));
+    m_begin = std::min<std::int64_t>(0, -delta);
+    m_start = std::max<std::int64_t>(0, -delta);
+    // Before m_start only the file that starts first has bytes: the other's first delta (delta > 0) or
+    // this file's first -delta.
+    m_headEnd = std::min(m_start, delta > 0 ? otherEnd : m_length);
+    m_both = std::max(m_start, std::min(m_length, otherEnd));
     m_end = std::max(m_both, std::max(m_length, otherEnd));
 }
 
@@ -310,6 +316,14 @@ std::int64_t FileCompare::inRounds(std::int64_t from, std::int64_t to, Clock::ti
 std::optional<std::int64_t> FileCompare::firstWhere(std::int64_t from, bool differ,
                                                     Clock::time_point deadline, std::int64_t& reached) {
     from = std::max(from, m_begin);
+    if (from < m_start) {
+        // The head differs throughout; the offsets between it and m_start, where neither file has a byte,
+        // do not.
+        if (from < m_headEnd && differ) return reached = from;
+        if (from >= m_headEnd && !differ) return reached = from;
+        if (!differ && m_headEnd < m_start) return reached = m_headEnd;
+        from = m_start;
+    }
     std::optional<std::int64_t> found;
     reached = inRounds<std::optional<std::int64_t>>(
         from, m_both, deadline,
@@ -343,13 +357,13 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
     }
     // Back a chunk at a time, each walked forwards for its last such offset; holes in both agree, and are
     // passed at once.
-    for (std::int64_t hi = before; hi > m_begin;) {
-        if (const std::int64_t holes = bothHolesFrom(m_begin, hi); holes < hi) {
+    for (std::int64_t hi = before; hi > m_start;) {
+        if (const std::int64_t holes = bothHolesFrom(m_start, hi); holes < hi) {
             if (!differ) return reached = hi - 1;
             reached = hi = holes;
             continue;
         }
-        const std::int64_t lo = std::max(m_begin, hi - static_cast<std::int64_t>(m_chunk));
+        const std::int64_t lo = std::max(m_start, hi - static_cast<std::int64_t>(m_chunk));
         std::optional<std::int64_t> found;
         walk(
             lo, hi,
@@ -360,9 +374,15 @@ std::optional<std::int64_t> FileCompare::lastWhere(std::int64_t before, bool dif
             Lane{});
         reached = hi = lo;
         if (found) return found;
-        if (hi > m_begin && Clock::now() >= deadline) return std::nullopt;
+        if (hi > m_start && Clock::now() >= deadline) return std::nullopt;
+    }
+    before = std::min(before, m_start);
+    if (before > m_headEnd) {
+        if (!differ) return reached = before - 1;  // neither file has a byte there
+        before = m_headEnd;
     }
     reached = m_begin;
+    if (differ && before > m_begin) return reached = before - 1;  // the head differs throughout
     return std::nullopt;
 }
 
@@ -617,6 +637,12 @@ void FileCompare::countPart(Differences& part, std::int64_t from, std::int64_t t
 
 std::int64_t FileCompare::countDifferences(std::int64_t from, Clock::time_point deadline, Differences& all) {
     from = std::max(from, m_begin);
+    if (from < m_start) {
+        if (from < m_headEnd) addStretch(all, from, m_headEnd - from, true);
+        const std::int64_t none = std::max(from, m_headEnd);
+        if (none < m_start) addStretch(all, none, m_start - none, false);
+        from = m_start;
+    }
     // How many all lists, for the threads walking parts while all takes the ones before: a part walked
     // ahead lists more than is kept, never fewer.
     std::atomic<std::size_t> listed = all.listed.size();

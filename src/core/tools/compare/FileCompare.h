@@ -14,8 +14,9 @@ namespace zpeek {
 class ScanWorker;
 
 // Compares two open files byte by byte: this file's byte x with the other's byte x + delta. Offsets are
-// this file's, 0-based. The bytes compared run from max(0, -delta), where both files have bytes, to the
-// end of the longer one; a byte that one file has and the other lacks there differs. The holes of sparse
+// this file's, 0-based: the other file's first delta bytes (delta > 0) lie at negative ones. The bytes
+// compared run from the first either file has to the last; a byte that one file has and the other lacks
+// differs, an offset where neither has one does not. The holes of sparse
 // files are zeros and are not read: a hole against a hole is equal, and data against a hole is compared
 // with zeros.
 class FileCompare {
@@ -131,7 +132,9 @@ private:
     std::int64_t m_delta;
     std::size_t m_chunk;
     std::int64_t m_length = 0, m_otherLength = 0;
-    std::int64_t m_begin = 0, m_both = 0, m_end = 0;  // [m_begin, m_both): both have bytes
+    // [m_begin, m_headEnd): only one file has bytes; [m_headEnd, m_start): neither; [m_start, m_both):
+    // both; [m_both, m_end): only one.
+    std::int64_t m_begin = 0, m_headEnd = 0, m_start = 0, m_both = 0, m_end = 0;
 };
 
 }  // namespace zpeek

@@ -31,7 +31,7 @@ const char kNothingCompared[] = "Nothing is compared: File > Compare With... cho
 const char kExportOverViewed[] = "The list was not exported: that is the file on view.";
 
 QString hex(std::int64_t v) {
-    return "0x" + QString::number(v, 16).toUpper();
+    return QString::fromStdString(signedHex(v));
 }
 
 // "1,234 (0x4D2)"
@@ -479,8 +479,16 @@ void CompareController::land(std::int64_t start, std::int64_t end) {
                            offsetText(start, sep));
         return;
     }
-    const std::int64_t shown = std::min(end, *length) - start;
-    if (onGoTo) onGoTo(start, shown);
+    if (end <= 0) {
+        // Before this file's start only the other file has bytes: they lie against its first page.
+        m_tools.viewer.FirstPage();
+        m_tools.status.say("Before this file's start the other file has " +
+                           countOf(end - start, "byte", "bytes", sep) + " more, from offset " +
+                           offsetText(start, sep));
+        return;
+    }
+    const std::int64_t from = std::max<std::int64_t>(0, start);
+    if (onGoTo) onGoTo(from, std::min(end, *length) - from);
     m_tools.status.say("A difference of " + countOf(end - start, "byte", "bytes", sep) + " at offset " +
                        offsetText(start, sep));
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "RowText.h"
+
 namespace zpeek {
 
 void DifferenceList::reset(std::vector<FileCompare::Run> runs,
@@ -24,7 +26,7 @@ int DifferenceList::rowCount(const QModelIndex& parent) const {
 QVariant DifferenceList::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= rowCount()) return {};
     const FileCompare::Run& r = m_runs[static_cast<std::size_t>(index.row())];
-    QString line = "0x" + QString::number(r.offset, 16).toUpper() + " (" +
+    QString line = QString::fromStdString(signedHex(r.offset)) + " (" +
                    QLocale().toString(static_cast<qlonglong>(r.offset)) + "), " +
                    QLocale().toString(static_cast<qlonglong>(r.length)) +
                    (r.length == 1 ? " byte" : " bytes");
