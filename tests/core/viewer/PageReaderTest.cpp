@@ -129,5 +129,13 @@ TEST(GroupedNumber, Formats) {
     EXPECT_EQ(groupedNumber(5368709120LL, "."), "5.368.709.120");
 }
 
+TEST(SignedHex, Formats) {
+    EXPECT_EQ(signedHex(0), "0x0");
+    EXPECT_EQ(signedHex(1234), "0x4D2");
+    EXPECT_EQ(signedHex(-3), "-0x3");
+    EXPECT_EQ(signedHex(INT64_MIN), "-0x8000000000000000");
+    EXPECT_EQ(signedHex(INT64_MAX), "0x7FFFFFFFFFFFFFFF");
+}
+
 }  // namespace
 }  // namespace zpeek::test
