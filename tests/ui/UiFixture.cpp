@@ -36,6 +36,9 @@ void AppTest::launch() {
     dialog = fake.get();
     app = std::make_unique<ZpeekApp>(std::move(fake));
     app->quit = [this] { ++quits; };
+    // A screen with room for the whole client (the test platform's is smaller); tests of other screens
+    // give theirs.
+    app->window().screenRoom = [] { return QRect(0, 0, 1280, 1024); };
     app->load();
     app->show();
     app->window().activateWindow();

@@ -170,7 +170,7 @@ void ZpeekApp::load() {
     // The inspector is shown as the user last left it, before the window is sized and centred.
     m_values.load();
     m_overview.load();
-    m_window.adjustSize();
+    m_window.resize(m_window.sizeHint());
     centreWindowFramed(&m_window, [this] { return availableArea(&m_window); });
     m_recent.LoadRecentFiles();
 }

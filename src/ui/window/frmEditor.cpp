@@ -15,6 +15,7 @@
 #include "Twips.h"
 #include "ViewerFonts.h"
 #include "ViewerState.h"
+#include "WholeScrollArea.h"
 #include "WindowPlacement.h"
 #include "ZScrollBar.h"
 
@@ -201,7 +202,13 @@ void frmEditor::buildLayout() {
     client->setObjectName("client");
     client->setFixedSize(px(13500), px(9495));
     colour(client, kWhite, kBlack);
-    setCentralWidget(client);
+    // The client keeps its size; on a screen too small for it and the panels shown it scrolls.
+    m_area = new WholeScrollArea(client, client->size(), this);
+    m_area->setObjectName("ClientArea");
+    m_area->setFocusPolicy(Qt::NoFocus);
+    m_area->viewport()->setBackgroundRole(QPalette::Window);
+    setCentralWidget(m_area);
+    m_client = client;
 
     m_hexArea = label(client, "HexArea", twipRect(600, 120, 12612, 252), "HEXADECIMAL FILE DISPLAY", kBlue,
                       kWhite, true);

@@ -133,6 +133,8 @@ public:
     std::string recentCaption(int item) const override;
 
     QWidget* element(Element e) const;
+    // The fixed area of the rows, rulers, scroll bars and search box, within the window's central area.
+    QWidget* client() const { return m_client; }
     QLineEdit* row(int line) const { return m_rows.at(static_cast<std::size_t>(line)); }
     ZScrollBar* bar(Bar b) const { return b == Bar::Blobs ? m_blobs : m_bytes; }
     QAction* fileItem(int index) const { return m_fileItems.at(static_cast<std::size_t>(index)); }
@@ -145,6 +147,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -161,7 +164,9 @@ private:
     bool rowEvent(QLineEdit* row, QEvent* e);
     QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr);
 
-    std::array<QLineEdit*, 25> m_rows{};  // 1..24
+    QWidget* m_client = nullptr;
+    class WholeScrollArea* m_area = nullptr;  // the client's: it scrolls on a screen too small for it
+    std::array<QLineEdit*, 25> m_rows{};      // 1..24
     QLabel* m_hexArea = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_footer = nullptr;
@@ -179,11 +184,16 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
     void placeTabs(Qt::DockWidgetArea area);
-    void limitTabs(int height);
-    void growBelow(int roomHeight);
+    // The panels shown below the rows, the tabs there as one.
+    std::vector<QDockWidget*> shownBelow() const;
+    // Shares the room's height between the client and the panels below, and sizes the window for them
+    // and the width besides the client (the panels at its sides): the client scrolls where it gets less
+    // than its whole size.
+    void shareRoom(int roomWidth, int roomHeight, int besides);
 
     std::vector<QDockWidget*> m_tabs;  // the panels that share the place beside (or below) the rows
     bool m_below = false;
+    bool m_framed = false;   // the window was last fitted with the frame the window manager gave it
     bool m_fitting = false;  // the window is being fitted: a panel shown or hidden meanwhile waits
     bool m_refit = false;    // and is fitted for once it is done
     std::array<class RowMark*, 25> m_marks{};        // 1..24

@@ -268,7 +268,7 @@ bool frmEditor::rowEvent(QLineEdit* r, QEvent* e) {
 }
 
 bool frmEditor::dragTo(QLineEdit* r, QPoint pos) {
-    QWidget* client = centralWidget();
+    QWidget* client = m_client;
     const QPoint at = r->mapTo(client, pos);
     const int pressed = (r->objectName().mid(7).toInt() - 1) / 3;
     const int over = groupNearest(at.y());

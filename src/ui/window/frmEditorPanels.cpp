@@ -1,11 +1,16 @@
 // The tools' panels around the rows, and the window's size for them.
 #include <QDockWidget>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
 
+#include "WholeScrollArea.h"
 #include "WindowPlacement.h"
 #include "frmEditor.h"
 
@@ -14,7 +19,9 @@ namespace {
 
 // The narrowest and the lowest a tab is of use.
 constexpr int kLeastTab = 240;
-constexpr int kLeastTabHeight = 48;
+constexpr int kLeastTabHeight = 120;
+// The least of the client the window shows on a screen too small for it and the panels shown.
+constexpr int kLeastClientWidth = 320, kLeastClientHeight = 240;
 
 }  // namespace
 
@@ -44,28 +51,78 @@ void frmEditor::placeTabs(Qt::DockWidgetArea area) {
         if (p->isVisible() && !p->visibleRegion().isEmpty()) front = p;
     for (QDockWidget* p : m_tabs) {
         const bool shown = p->isVisible();
-        addDockWidget(area, p);
+        // Below the rows, under a panel there of its own rather than beside it: each keeps the width.
+        addDockWidget(area, p, Qt::Vertical);
         if (p != m_tabs.front()) tabifyDockWidget(m_tabs.front(), p);
         p->setVisible(shown);
     }
     if (front) front->raise();
 }
 
-void frmEditor::limitTabs(int height) {
-    for (QDockWidget* p : m_tabs) p->setMaximumHeight(height);
+std::vector<QDockWidget*> frmEditor::shownBelow() const {
+    std::vector<QDockWidget*> below;
+    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!p->isVisible() || dockWidgetArea(p) != Qt::BottomDockWidgetArea) continue;
+        // One of the tabs stands for them all.
+        const bool tab = std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end();
+        if (tab && std::any_of(below.begin(), below.end(), [this](QDockWidget* q) {
+                return std::find(m_tabs.begin(), m_tabs.end(), q) != m_tabs.end();
+            }))
+            continue;
+        below.push_back(p);
+    }
+    return below;
 }
 
-void frmEditor::growBelow(int roomHeight) {
-    // A panel of its own below the rows (not one of the tabs) is as high as it likes, as the screen allows.
-    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!p->isVisible() || dockWidgetArea(p) != Qt::BottomDockWidgetArea ||
-            std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end())
-            continue;
-        const int grow = std::min(p->sizeHint().height() - p->height(), roomHeight - height());
-        if (grow <= 0) continue;
-        const int want = p->height() + grow;
-        resize(width(), height() + grow);
-        resizeDocks({p}, {want}, Qt::Vertical);
+void frmEditor::shareRoom(int roomWidth, int roomHeight, int besides) {
+    // Each panel below gets the height it needs to be of use (its first lines and buttons), then the
+    // client what it likes, then each panel what it likes, the Compare panel before the tabs. Where the
+    // client gets less than it likes, it scrolls.
+    const QSize whole = m_client->size();
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool across = roomWidth - besides < whole.width();
+    int left =
+        roomHeight - menuBar()->sizeHint().height() - statusBar()->sizeHint().height() - (across ? bar : 0);
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (QDockWidget* p : shownBelow()) {
+        const bool tab = std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end();
+        docks.insert(tab ? docks.size() : 0, p);
+        heights.insert(tab ? heights.size() : 0, p->minimumSizeHint().height());
+        left -= p->minimumSizeHint().height() + separator;
+    }
+    const int clientHeight = std::clamp(left, kLeastClientHeight, whole.height());
+    left -= clientHeight;
+    for (qsizetype i = 0; i < docks.size(); ++i) {
+        const int more = std::clamp(docks[i]->sizeHint().height() - heights[i], 0, std::max(0, left));
+        heights[i] += more;
+        left -= more;
+    }
+    const int down = clientHeight < whole.height() ? bar : 0;
+    const int clientWidth = std::clamp(roomWidth - besides - down, kLeastClientWidth, whole.width());
+    QSize least(clientWidth + down, clientHeight + (clientWidth < whole.width() ? bar : 0));
+    m_area->setLeast(least);
+    layout()->activate();  // the window's least size follows now, before it is resized below it
+    // What the reckoning above leaves out (the tabs' bar) comes off the client too.
+    const int over = minimumHeight() - roomHeight;
+    if (over > 0) {
+        least.setHeight(std::max(kLeastClientHeight, least.height() - over));
+        m_area->setLeast(least);
+        layout()->activate();
+    }
+    resize(std::min(roomWidth, besides + least.width()),
+           std::max(minimumHeight(), roomHeight - std::max(0, left)));
+    if (!docks.empty()) resizeDocks(docks, heights, Qt::Vertical);
+}
+
+void frmEditor::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    // The window manager has framed the window since it was fitted with a frame guessed: fit it again
+    // with the frame it has.
+    if (!m_framed && frameGeometry().size() != size()) {
+        m_framed = true;
+        QTimer::singleShot(0, this, [this] { fitPanels(); });
     }
 }
 
@@ -74,7 +131,9 @@ void frmEditor::fitPanels() {
     m_fitting = true;
     const QRect room = screenRoom ? screenRoom() : availableArea(this);
     QSize frame = frameGeometry().size() - geometry().size();
-    // Before the window manager has framed the window its frame is unknown: a title bar is reckoned with.
+    // Before the window manager has framed the window its frame is unknown: a title bar is reckoned with,
+    // and the window is fitted again once it is framed.
+    m_framed = !frame.isEmpty();
     if (frame.isEmpty()) frame = {0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)};
     const int roomWidth = room.width() - frame.width(), roomHeight = room.height() - frame.height();
     std::vector<QDockWidget*> shown;
@@ -85,28 +144,30 @@ void frmEditor::fitPanels() {
         want = std::max(want, p->sizeHint().width());
     }
     // Beside the rows where the screen leaves a tab room enough, as wide as it likes or as it leaves;
-    // below them where it does not, as high as the screen leaves.
-    limitTabs(QWIDGETSIZE_MAX);
-    adjustSize();
-    const int others = width() - (m_below || shown.empty() ? 0 : shown.front()->width());
-    const bool below = !shown.empty() && others + kLeastTab > roomWidth;
-    placeTabs(below ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea);
-    adjustSize();
-    if (!shown.empty() && !below) {
-        const int tabs = std::min(want, roomWidth - others);
-        resizeDocks({shown.front()}, {tabs}, Qt::Horizontal);
-        resize(others + tabs, height());
-    } else if (below) {
-        // The panels on the left keep their own width rather than share the bottom tabs' width.
-        for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (p->isVisible() && dockWidgetArea(p) == Qt::LeftDockWidgetArea)
-                resizeDocks({p}, {p->sizeHint().width()}, Qt::Horizontal);
-        adjustSize();
-        if (height() > roomHeight)
-            limitTabs(std::max(kLeastTabHeight, shown.front()->height() - (height() - roomHeight)));
-        adjustSize();
+    // below them where it does not. The panels on the left keep their own width.
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    QList<QDockWidget*> lefts;
+    QList<int> leftWidths;
+    int others = m_client->width();
+    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!p->isVisible() || dockWidgetArea(p) != Qt::LeftDockWidgetArea) continue;
+        lefts.push_back(p);
+        leftWidths.push_back(p->sizeHint().width());
+        others += leftWidths.back() + separator;
     }
-    growBelow(roomHeight);
+    const bool below = !shown.empty() && others + separator + kLeastTab > roomWidth;
+    placeTabs(below ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea);
+    m_area->setLeast(m_client->size());
+    layout()->activate();
+    resize(sizeHint());
+    if (!lefts.empty()) resizeDocks(lefts, leftWidths, Qt::Horizontal);
+    int besides = others - m_client->width();
+    if (!shown.empty() && !below) {
+        const int tabs = std::min(want, roomWidth - others - separator);
+        resizeDocks({shown.front()}, {tabs}, Qt::Horizontal);
+        besides += separator + tabs;
+    }
+    shareRoom(roomWidth, roomHeight, besides);
     // Moved panels settle in the layout only once the events are handled, and may widen the window
     // again meanwhile: the size is kept within the room then too.
     const auto keep = [this, roomWidth, roomHeight] {

@@ -1,11 +1,15 @@
 // What every tool's panel shows belongs to the file on view: another file, F5 or a change of length takes
 // a result away, and a task still working one out stops.
 #include <QCheckBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
 
+#include "ComparePanel.h"
 #include "UiFixture.h"
 
 namespace zpeek::test {
@@ -175,6 +179,58 @@ TEST_F(Panels, TheWindowWithItsPanelsFitsTheScreen) {
         action("mnuOverview")->setChecked(false);
         EXPECT_TRUE(waitUntil([&] { return w.width() == w.centralWidget()->width(); }));
         EXPECT_TRUE(fits());
+    }
+}
+
+// With the Compare panel, the map, the inspector and a list shown, on each screen the window and its frame
+// lie on the screen, the status bar shows, the Compare panel's texts and buttons show whole and the other
+// file's page at least in part (whole where the screen has room for it), the tabs keep their least height,
+// and the rows show; what does not fit scrolls.
+TEST_F(Panels, EveryPanelShownIsUsableOnEveryScreen) {
+    const struct {
+        QSize screen;
+        bool wholePage;
+    } cases[] = {{{1024, 768}, false}, {{1280, 1024}, false}, {{1600, 1200}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        frmEditor& w = app->window();
+        w.screenRoom = [&c] { return QRect(QPoint(0, 0), c.screen); };
+        const std::string a(5000, 'x');
+        app->fileCommands().openPath(makeFile("a", a));
+        action("mnuOverview")->setChecked(true);
+        action("mnuInspector")->setChecked(true);
+        setLocate("x");
+        action("mnuFindAll")->trigger();
+        dialog->files.push_back(makeFile("b", a + "y"));
+        action("mnuCompareWith")->trigger();
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(waitUntil([&] { return !app->compare().running(); }));
+        const auto fits = [&] {
+            return w.frameGeometry().width() <= c.screen.width() &&
+                   w.frameGeometry().height() <= c.screen.height();
+        };
+        EXPECT_TRUE(waitUntil(fits)) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        QApplication::processEvents();
+        const auto whole = [](QWidget* x) {
+            return x->isVisible() && x->visibleRegion().boundingRect() == x->rect();
+        };
+        EXPECT_TRUE(whole(w.statusBar()));
+        EXPECT_LE(w.statusBar()->geometry().bottom(), w.height());
+        ComparePanel* compare = w.panel<ComparePanel>();
+        ASSERT_TRUE(compare->isVisible());
+        for (QLabel* l : compare->findChildren<QLabel*>())
+            EXPECT_TRUE(whole(l)) << l->objectName().toStdString();
+        for (QToolButton* b : compare->findChildren<QToolButton*>())
+            EXPECT_TRUE(whole(b)) << b->text().toStdString();
+        EXPECT_GE(compare->page()->visibleRegion().boundingRect().height(),
+                  compare->page()->minimumSizeHint().height());
+        EXPECT_EQ(whole(compare->page()), c.wholePage);
+        FindAllPanel* tab = findAll();
+        EXPECT_TRUE(tab->isVisible());
+        EXPECT_GE(tab->widget()->height(), tab->widget()->minimumHeight());
+        EXPECT_GE(tab->widget()->minimumHeight(), 100);
+        EXPECT_FALSE(w.client()->visibleRegion().isEmpty());
+        compare->close();
     }
 }
 

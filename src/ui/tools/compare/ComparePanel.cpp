@@ -6,12 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Cp437.h"
 #include "RowText.h"
+#include "WholeScrollArea.h"
 
 namespace zpeek {
 namespace {
@@ -110,12 +110,8 @@ ComparePanel::ComparePanel(QWidget* parent, const QList<QAction*>& commands)
     layout->addWidget(m_heading);
     layout->addWidget(m_count);
     layout->addLayout(buttons);
-    // The page scrolls where the screen leaves the panel less room than it likes.
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidget(m_page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(m_page->minimumSizeHint().height());
-    scroll->setMinimumWidth(m_page->sizeHint().width() + 2 * scroll->frameWidth());
+    // The whole page where the screen has room for it; it scrolls where the screen leaves less.
+    auto* scroll = new WholeScrollArea(m_page, m_page->minimumSizeHint(), body);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(scroll, 1);
     setWidget(body);
