@@ -9,6 +9,8 @@
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
 //   search_window FILE PATTERN regex      Locate > Find of a regular expression: Find All, then Find Next
 //                                         from the first page
+//   search_window FILE compare OTHER      File > Compare With... OTHER: the time to the count of the
+//                                         differences
 //   search_window --startup               time from main() to the window shown
 #include <QAction>
 #include <QApplication>
@@ -56,6 +58,15 @@ int main(int argc, char** argv) {
     }
     zpeek.fileCommands().openPath(argv[1]);
     QApplication::processEvents();
+    if (argc == 4 && std::string(argv[2]) == "compare") {
+        // From the start of the comparison to its count, as File > Compare With... runs it.
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!zpeek.compare().compareWith(argv[3])) return 1;
+        while (zpeek.compare().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("compare_seconds %.4f status %s peak_kib %ld\n", since(t0),
+                    zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
+        return 0;
+    }
     if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save" ||
                       std::string(argv[2]) == "strings")) {
         const bool save = std::string(argv[2]) == "save";

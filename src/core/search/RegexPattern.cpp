@@ -54,6 +54,10 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     } else {
         hs_free_compile_error(error);
     }
+    if (tree) {
+        const auto fixed = RegexSyntax::fixedLength(*tree, regex->m_longest);
+        if (fixed && *fixed > 0) regex->m_fixed = fixed;
+    }
     if (!bounded && tree) {
         regex->m_program = RegexProgram::compile(*tree);
         regex->m_backwards = RegexProgram::compile(RegexSyntax::reversed(*tree));

@@ -80,6 +80,9 @@ public:
     };
     // Whether a stream may report ends out of order (the expression has assertions).
     bool unordered() const { return m_unordered; }
+    // Where every match has the same length and the expression no assertion, that length: each end the
+    // quick scan reports is then a match's, which starts that many bytes before it. Nothing otherwise.
+    std::optional<std::size_t> fixedLength() const { return m_fixed; }
 
     // The leftmost-first match that starts at or after text[from] and ends by text[end], text[0, size) being
     // what lies around it ('^' matches only at text[0], '$' at text[size], and \b looks at the bytes
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<re2::RE2> m_re2;
     std::size_t m_longest = kLongest;
     bool m_unordered = false;  // assertions may report ends out of order
+    std::optional<std::size_t> m_fixed;
     std::shared_ptr<const RegexProgram> m_program, m_backwards;
 };
 

@@ -101,8 +101,18 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         lane.heldTo = bufEnd;
     };
     // What the match where end may be says: 1 go on, 0 the piece is done, -1 found wants no more.
+    const auto fixed = m_regex->fixedLength();
     const auto confirm = [&](std::int64_t end) {
         if (end <= pos) return 1;
+        if (fixed) {
+            // The quick scan's end is a match's: no second engine is asked. One that overlaps the last
+            // match found is not one.
+            const std::int64_t start = end - static_cast<std::int64_t>(*fixed);
+            if (start < pos) return 1;
+            if (start >= pieceEnd) return 0;  // the next piece's
+            pos = floor = end;
+            return add({start, end - start}, found) ? 1 : -1;
+        }
         const bool textEnd = shortFile || bufEnd == length;
         // Matches that start before end - longest have ended before end, and were found then; '$' may
         // match only at the end of the file, so elsewhere the last byte read is context alone.

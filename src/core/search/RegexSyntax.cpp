@@ -459,5 +459,44 @@ RegexNode reversed(const RegexNode& node) {
     return r;
 }
 
+std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most) {
+    using K = RegexNode::Kind;
+    switch (node.kind) {
+        case K::Bytes:
+            return 1;
+        case K::Empty:
+            return 0;
+        case K::Assert:
+            return std::nullopt;
+        case K::Concat: {
+            std::size_t sum = 0;
+            for (const RegexNode& c : node.children) {
+                const auto n = fixedLength(c, most);
+                if (!n || *n > most - sum) return std::nullopt;
+                sum += *n;
+            }
+            return sum;
+        }
+        case K::Alternate: {
+            std::optional<std::size_t> one;
+            for (const RegexNode& c : node.children) {
+                const auto n = fixedLength(c, most);
+                if (!n || (one && *n != *one)) return std::nullopt;
+                one = n;
+            }
+            return one;
+        }
+        case K::Repeat: {
+            const auto n = node.children.empty() ? std::nullopt : fixedLength(node.children.front(), most);
+            if (!n) return std::nullopt;
+            if (*n == 0) return 0;
+            if (node.max != node.min || node.min < 0) return std::nullopt;
+            if (static_cast<std::size_t>(node.min) > most / *n) return std::nullopt;
+            return *n * static_cast<std::size_t>(node.min);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace RegexSyntax
 }  // namespace zpeek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ std::optional<RegexNode> parse(const std::string& text);
 std::string canonical(const RegexNode& node);
 // The tree that matches the same texts read backwards: a match's start found from its end.
 RegexNode reversed(const RegexNode& node);
+// The length in bytes of every match of the tree, where all have one and it has no assertion, up to most;
+// nothing otherwise.
+std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most);
 
 }  // namespace RegexSyntax
 }  // namespace zpeek

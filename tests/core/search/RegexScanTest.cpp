@@ -97,6 +97,12 @@ TEST(RegexScan, FindsWhatFinditerFindsAcrossThePieces) {
         {"x.{3}x", "x[\\s\\S]{3}x"},
         {"\\n[^\\n]{0,40}\\n", "\\n[^\\n]{0,40}\\n"},
         {"[\\x61-\\x62]{7}", "[\\x61-\\x62]{7}"},
+        // Of one length: the quick scan's ends are taken as they are.
+        {".", "[\\s\\S]"},
+        {"..", "[\\s\\S]{2}"},
+        {"ab|ba", "ab|ba"},
+        {"(?:a.|\\nb)x", "(?:a[\\s\\S]|\\nb)x"},
+        {"[ab]{3}", "[ab]{3}"},
     };
     for (const auto& p : patterns) {
         const auto regex = compiled(p.ours);
@@ -235,6 +241,49 @@ TEST(RegexScan, DenseMatchesStillPauseForTheDeadline) {
         EXPECT_EQ(found.count, 200000) << threads;
         ASSERT_TRUE(found.last);
         EXPECT_EQ(*found.last, (Match{199999, 1}));
+    }
+}
+
+// An expression whose every match has one length, and no assertion, is counted from the quick scan's ends
+// alone: RE2 is given no byte, however dense the matches.
+TEST(RegexScan, MatchesOfOneLengthAreCountedWithoutTheSecondEngine) {
+    const struct {
+        const char* pattern;
+        std::optional<std::size_t> length;
+    } cases[] = {
+        {".", 1},
+        {"[\\x00-\\xff]", 1},
+        {"ab|cd", 2},
+        {"(?:ab){3}", 6},
+        {"PK\\x03\\x04.{26}", 30},
+        {"a{2}b", 3},
+        {"a|bc", std::nullopt},
+        {"a+", std::nullopt},
+        {"^a", std::nullopt},
+        {"\\bab", std::nullopt},
+        {"a$", std::nullopt},
+        {"a{2,3}", std::nullopt},
+    };
+    std::mt19937 random(5);
+    std::string text(50000, 'a');
+    for (char& c : text) c = "abcdPK\x03\x04"[random() % 8];
+    FileOf files(text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto regex = compiled(c.pattern);
+        ASSERT_TRUE(regex);
+        EXPECT_EQ(regex->fixedLength(), c.length);
+        if (!c.length) continue;
+        for (const unsigned threads : {1u, 2u}) {
+            RegexScan scan(regex, files, 1, 0, 4096, threads);
+            RegexScan::Found found;
+            while (!scan.run(files.length(1), RegexScan::Clock::time_point::max(), found)) {
+            }
+            EXPECT_EQ(scan.lookedAt(), 0);
+            const auto want = wholeTextMatches(c.pattern, text);
+            EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size()));
+            EXPECT_EQ(found.listed, want);
+        }
     }
 }
 
