@@ -9,8 +9,8 @@
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
 //   search_window FILE PATTERN regex      Locate > Find of a regular expression: Find All, then Find Next
 //                                         from the first page
-//   search_window FILE compare OTHER      File > Compare With... OTHER: the time to the count of the
-//                                         differences
+//   search_window FILE compare OTHER [map] File > Compare With... OTHER: the time to the count of the
+//                                         differences (with the overview map shown: map)
 //   search_window --startup               time from main() to the window shown
 #include <QAction>
 #include <QApplication>
@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
     }
     zpeek.fileCommands().openPath(argv[1]);
     QApplication::processEvents();
-    if (argc == 4 && std::string(argv[2]) == "compare") {
-        // From the start of the comparison to its count, as File > Compare With... runs it.
+    if (argc >= 4 && std::string(argv[2]) == "compare") {
+        // From the start of the comparison to its count, as File > Compare With... runs it; with the map
+        // shown (and drawing this file) if asked.
+        if (argc == 5 && std::string(argv[4]) == "map") zpeek.window().action("mnuOverview")->setChecked(true);
         const auto t0 = std::chrono::steady_clock::now();
         if (!zpeek.compare().compareWith(argv[3])) return 1;
         while (zpeek.compare().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -57,6 +57,8 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     if (tree) {
         const auto fixed = RegexSyntax::fixedLength(*tree, regex->m_longest);
         if (fixed && *fixed > 0) regex->m_fixed = fixed;
+        if (const auto bytes = RegexSyntax::byteClass(*tree); bytes && bytes->any())
+            regex->m_class.emplace(*bytes);
     }
     if (!bounded && tree) {
         regex->m_program = RegexProgram::compile(*tree);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ByteClass.h"
+
 struct hs_database;
 struct hs_scratch;
 struct hs_stream;
@@ -83,6 +85,8 @@ public:
     // Where every match has the same length and the expression no assertion, that length: each end the
     // quick scan reports is then a match's, which starts that many bytes before it. Nothing otherwise.
     std::optional<std::size_t> fixedLength() const { return m_fixed; }
+    // Where the expression is one byte class and nothing else, its bytes: each such byte is a match.
+    const ByteClass* byteClass() const { return m_class ? &*m_class : nullptr; }
 
     // The leftmost-first match that starts at or after text[from] and ends by text[end], text[0, size) being
     // what lies around it ('^' matches only at text[0], '$' at text[size], and \b looks at the bytes
@@ -101,6 +105,7 @@ private:
     std::size_t m_longest = kLongest;
     bool m_unordered = false;  // assertions may report ends out of order
     std::optional<std::size_t> m_fixed;
+    std::optional<ByteClass> m_class;
     std::shared_ptr<const RegexProgram> m_program, m_backwards;
 };
 

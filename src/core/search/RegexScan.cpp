@@ -76,6 +76,8 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
     if (pos >= pieceEnd) return Ended::Piece;
     const std::int64_t firstFloor = floor;
     lane.neededFloor = false;
+    if (const ByteClass* bytes = m_regex->byteClass())
+        return scanClass(lane, *bytes, pos, floor, pieceEnd, length, found, deadline);
     const auto longest = static_cast<std::int64_t>(m_regex->longest());
     // The bytes kept from one read to the next: a match's window either side of where it may end.
     const std::int64_t keep = 2 * longest + 2;
@@ -212,6 +214,42 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         if (said < 0) return Ended::Found;
         if (pos >= pieceEnd) break;  // a match followed past the piece
         if (said == 0 || all) break;
+    }
+    pos = std::max(pos, pieceEnd);
+    return Ended::Piece;
+}
+
+RegexScan::Ended RegexScan::scanClass(Lane& lane, const ByteClass& bytes, std::int64_t& pos,
+                                      std::int64_t& floor, std::int64_t pieceEnd, std::int64_t length,
+                                      Found& found, Clock::time_point deadline) const {
+    const std::int64_t end = std::min({pieceEnd, length, found.stop});
+    std::vector<std::uint8_t>& buffer = lane.buffer;
+    buffer.resize(kChunk);
+    while (pos < end) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - pos));
+        const std::size_t got = m_files.read(m_no, pos, buffer.data(), n);
+        std::size_t i = 0;
+        // One by one while found lists them, or wants the first alone; then many at a time.
+        for (; i < got && (found.first || found.listed.size() < found.keep); ++i) {
+            if (!bytes.has(buffer[i])) continue;
+            floor = pos + static_cast<std::int64_t>(i) + 1;
+            if (!add({floor - 1, 1}, found)) {
+                pos = floor;
+                return Ended::Found;
+            }
+        }
+        if (i < got) {
+            found.count += bytes.count(buffer.data() + i, got - i);
+            for (std::size_t k = got; k > i; --k) {
+                if (!bytes.has(buffer[k - 1])) continue;
+                floor = pos + static_cast<std::int64_t>(k);
+                found.last = Match{floor - 1, 1};
+                break;
+            }
+        }
+        pos += static_cast<std::int64_t>(got);
+        if (got < n) break;  // the file ended before its length said
+        if (pos < end && Clock::now() >= deadline) return Ended::Deadline;
     }
     pos = std::max(pos, pieceEnd);
     return Ended::Piece;

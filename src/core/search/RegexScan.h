@@ -99,6 +99,10 @@ private:
     // match (where a long match found later may begin).
     Ended scanPiece(Lane& lane, std::int64_t& pos, std::int64_t& floor, std::int64_t pieceEnd,
                     std::int64_t length, Found& found, Clock::time_point deadline) const;
+    // scanPiece for an expression of one byte class, whose every byte is a match: no engine is asked.
+    Ended scanClass(Lane& lane, const ByteClass& bytes, std::int64_t& pos, std::int64_t& floor,
+                    std::int64_t pieceEnd, std::int64_t length, Found& found,
+                    Clock::time_point deadline) const;
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
     // one did. False when found asks for no more.
     bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);

@@ -498,5 +498,40 @@ std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most) 
     return std::nullopt;
 }
 
+std::optional<std::bitset<256>> byteClass(const RegexNode& node) {
+    using K = RegexNode::Kind;
+    switch (node.kind) {
+        case K::Bytes:
+            return node.bytes;
+        case K::Concat: {
+            // One byte class among parts that match nothing.
+            std::optional<std::bitset<256>> one;
+            for (const RegexNode& c : node.children) {
+                if (c.kind == K::Empty) continue;
+                if (one) return std::nullopt;
+                one = byteClass(c);
+                if (!one) return std::nullopt;
+            }
+            return one;
+        }
+        case K::Alternate: {
+            std::bitset<256> all;
+            for (const RegexNode& c : node.children) {
+                const auto one = byteClass(c);
+                if (!one) return std::nullopt;
+                all |= *one;
+            }
+            return all;
+        }
+        case K::Repeat:
+            if (node.min != 1 || node.max != 1 || node.children.empty()) return std::nullopt;
+            return byteClass(node.children.front());
+        case K::Empty:
+        case K::Assert:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace RegexSyntax
 }  // namespace zpeek

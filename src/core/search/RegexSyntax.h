@@ -35,6 +35,8 @@ RegexNode reversed(const RegexNode& node);
 // The length in bytes of every match of the tree, where all have one and it has no assertion, up to most;
 // nothing otherwise.
 std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most);
+// The bytes the tree matches, where it matches one byte of a class and nothing else; nothing otherwise.
+std::optional<std::bitset<256>> byteClass(const RegexNode& node);
 
 }  // namespace RegexSyntax
 }  // namespace zpeek

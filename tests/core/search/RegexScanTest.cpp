@@ -227,20 +227,31 @@ TEST(RegexScan, PatternsThatCannotBeUsedSayWhy) {
 // Where every byte is a match, a scan whose deadline has come stops within a few thousand of them, and
 // goes on from there to the same count: the window gets its pauses however dense the matches.
 TEST(RegexScan, DenseMatchesStillPauseForTheDeadline) {
-    FileOf files(std::string(200000, 'q'));
-    for (const unsigned threads : {1u, 2u}) {
-        RegexScan scan(compiled("."), files, 1, 0, 1 << 20, threads);
-        RegexScan::Found found;
-        found.keep = 10;
-        int rounds = 0;
-        while (!scan.run(files.length(1), RegexScan::Clock::now(), found)) {
-            ++rounds;
-            EXPECT_EQ(found.count, scan.reached()) << threads;  // every match before it, each one byte
+    // Matches one after another: of an expression RE2 confirms, of one of a single length and of a byte
+    // class.
+    const struct {
+        const char* pattern;
+        std::int64_t each;
+        std::size_t size;
+    } cases[] = {{"q|qq", 1, 200000}, {"qq", 2, 400000}, {"(?:q)", 1, 3 << 20}};
+    for (const auto& c : cases) {
+        FileOf files(std::string(c.size, 'q'));
+        const auto size = static_cast<std::int64_t>(c.size);
+        for (const unsigned threads : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.pattern) + " on " + std::to_string(threads));
+            RegexScan scan(compiled(c.pattern), files, 1, 0, 1 << 20, threads);
+            RegexScan::Found found;
+            found.keep = 10;
+            int rounds = 0;
+            while (!scan.run(files.length(1), RegexScan::Clock::now(), found)) {
+                ++rounds;
+                EXPECT_EQ(found.count, scan.reached() / c.each);  // every match before it
+            }
+            EXPECT_GT(rounds, 5);
+            EXPECT_EQ(found.count, size / c.each);
+            ASSERT_TRUE(found.last);
+            EXPECT_EQ(*found.last, (Match{size - c.each, c.each}));
         }
-        EXPECT_GT(rounds, 10) << threads;
-        EXPECT_EQ(found.count, 200000) << threads;
-        ASSERT_TRUE(found.last);
-        EXPECT_EQ(*found.last, (Match{199999, 1}));
     }
 }
 
