@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[2]) == "compare") {
         // From the start of the comparison to its count, as File > Compare With... runs it; with the map
         // shown (and drawing this file) if asked.
-        if (argc == 5 && std::string(argv[4]) == "map") zpeek.window().action("mnuOverview")->setChecked(true);
+        if (argc == 5 && std::string(argv[4]) == "map")
+            zpeek.window().action("mnuOverview")->setChecked(true);
         const auto t0 = std::chrono::steady_clock::now();
         if (!zpeek.compare().compareWith(argv[3])) return 1;
         while (zpeek.compare().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
