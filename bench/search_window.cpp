@@ -65,9 +65,11 @@ int main(int argc, char** argv) {
             zpeek.window().action("mnuOverview")->setChecked(true);
         const auto t0 = std::chrono::steady_clock::now();
         if (!zpeek.compare().compareWith(argv[3])) return 1;
+        const auto counting = std::chrono::steady_clock::now();  // the panel shown, the count begun
         while (zpeek.compare().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("compare_seconds %.4f status %s peak_kib %ld\n", since(t0),
-                    zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
+        std::printf("compare_seconds %.4f count_seconds %.4f status %s peak_kib %ld\n", since(t0),
+                    since(counting), zpeek.window().status().toLocal8Bit().constData(),
+                    zpeek::bench::peakKib());
         return 0;
     }
     if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save" ||

@@ -79,9 +79,25 @@ void ComparePage::paintEvent(QPaintEvent*) {
             if (tinted(group * kGroupSize + c))
                 p.fillRect(QRectF(4 + c * advance, top, advance, h), QColor(255, 40, 40, 110));
         p.setPen((line - 1) % 3 == 0 ? Qt::white : QColor(0, 255, 0));
-        const QString text = rowText(line);
-        for (int c = 0; c < text.size(); ++c)
-            p.drawText(QRectF(4 + c * advance, top, advance, h), Qt::AlignCenter, text.mid(c, 1));
+        drawRow(p, rowText(line), top, advance);
+    }
+}
+
+void ComparePage::drawRow(QPainter& p, const QString& text, int top, qreal advance) const {
+    // Runs of characters as wide as the font's cell go in one call (a call a character takes long); a
+    // character of another width, from another font, is centred in its cell alone.
+    const QFontMetricsF metrics(font());
+    const qreal baseline = top + metrics.ascent();
+    for (qsizetype c = 0; c < text.size();) {
+        qsizetype end = c;
+        while (end < text.size() && metrics.horizontalAdvance(text[end]) == advance) ++end;
+        if (end > c) {
+            p.drawText(QPointF(4 + c * advance, baseline), text.mid(c, end - c));
+            c = end;
+            continue;
+        }
+        p.drawText(QRectF(4 + c * advance, top, advance, lineHeight()), Qt::AlignCenter, text.mid(c, 1));
+        ++c;
     }
 }
 

@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QPainter;
 
 namespace zpeek {
 
@@ -33,6 +34,8 @@ protected:
 private:
     int lineHeight() const;
     int gap() const;
+    // Draws a row's text, a character in each cell of advance from the left.
+    void drawRow(QPainter& p, const QString& text, int top, qreal advance) const;
 
     std::vector<int> m_bytes;
     std::vector<bool> m_differ;
