@@ -397,18 +397,8 @@ namespace {
 
 // Where the hole that ends at at begins (not before floor); at where a byte of data is just before it.
 std::int64_t holeStartBefore(FileHandles& files, int no, std::int64_t at, std::int64_t floor) {
-    // Back in steps that double while the stretch is a hole, then halved to its first byte.
-    std::int64_t hole = at, step = 1;
-    const auto isHole = [&](std::int64_t from) { return files.dataExtent(no, from).dataFrom >= at; };
-    while (hole > floor) {
-        const std::int64_t lo = std::max(floor, hole - step);
-        if (!isHole(lo)) break;
-        hole = lo;
-        step *= 2;
-    }
-    for (step /= 2; step > 0 && hole > floor; step /= 2)
-        if (const std::int64_t lo = std::max(floor, hole - step); isHole(lo)) hole = lo;
-    return hole;
+    return holesStartBefore(floor, at,
+                            [&](std::int64_t from) { return files.dataExtent(no, from).dataFrom >= at; });
 }
 
 }  // namespace

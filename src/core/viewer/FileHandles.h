@@ -120,4 +120,21 @@ inline std::size_t readOrSay(FileHandles& files, int no, std::int64_t offset, st
     }
 }
 
+// Where the stretch of holes that ends at to begins, not before from: holesFrom(x) says whether [x, to) is
+// all holes. Found going back in steps that double while it is, then halve to its first offset: a few
+// questions to the file system however long the holes are.
+template <typename HolesFrom>
+std::int64_t holesStartBefore(std::int64_t from, std::int64_t to, HolesFrom&& holesFrom) {
+    std::int64_t start = to, step = 1;
+    while (start > from) {
+        const std::int64_t lo = start - step < from ? from : start - step;
+        if (!holesFrom(lo)) break;
+        start = lo;
+        step *= 2;
+    }
+    for (step /= 2; step > 0 && start > from; step /= 2)
+        if (const std::int64_t lo = start - step < from ? from : start - step; holesFrom(lo)) start = lo;
+    return start;
+}
+
 }  // namespace zpeek

@@ -198,20 +198,7 @@ std::int64_t FileCompare::walk(std::int64_t from, std::int64_t to, OnStretch&& o
 }
 
 std::int64_t FileCompare::bothHolesFrom(std::int64_t from, std::int64_t to) {
-    // Back in steps that double while the stretch is holes in both, then halved to its first offset: a
-    // few questions to the file system however long the holes are.
-    std::int64_t holes = to, step = 1;
-    while (holes > from) {
-        const std::int64_t lo = std::max(from, holes - step);
-        if (bothHolesTo(lo, to) < to) break;
-        holes = lo;
-        step *= 2;
-    }
-    for (step /= 2; step > 0 && holes > from; step /= 2) {
-        const std::int64_t lo = std::max(from, holes - step);
-        if (bothHolesTo(lo, to) == to) holes = lo;
-    }
-    return holes;
+    return holesStartBefore(from, to, [&](std::int64_t lo) { return bothHolesTo(lo, to) == to; });
 }
 
 std::int64_t FileCompare::bothHolesTo(std::int64_t x, std::int64_t to) {
