@@ -372,7 +372,10 @@ std::string setText(const std::bitset<256>& set) {
         int last = c;
         while (last + 1 < 256 && set[static_cast<std::size_t>(last + 1)]) ++last;
         out += hexByte(c);
-        if (last > c) out += "-" + hexByte(last);
+        if (last > c) {
+            out += '-';
+            out += hexByte(last);
+        }
         c = last + 1;
     }
     return out + "]";
@@ -405,21 +408,30 @@ std::string canonical(const RegexNode& node) {
         }
         case RegexNode::Kind::Alternate: {
             std::string out = "(?:";
-            for (std::size_t i = 0; i < node.children.size(); ++i)
-                out += (i ? "|" : "") + canonical(node.children[i]);
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                if (i) out += '|';
+                out += canonical(node.children[i]);
+            }
             return out + ")";
         }
         case RegexNode::Kind::Repeat: {
-            std::string out = "(?:" + canonical(node.children.front()) + ")";
+            // Appended piece by piece: a text put before a temporary one trips GCC's -Wrestrict.
+            std::string out = "(?:";
+            out += canonical(node.children.front());
+            out += ')';
             if (node.min == 0 && node.max == -1)
                 out += "*";
             else if (node.min == 1 && node.max == -1)
                 out += "+";
             else if (node.min == 0 && node.max == 1)
                 out += "?";
-            else
-                out += "{" + std::to_string(node.min) + (node.max == node.min ? "" : ",") +
-                       (node.max > node.min ? std::to_string(node.max) : "") + "}";
+            else {
+                out += '{';
+                out += std::to_string(node.min);
+                if (node.max != node.min) out += ',';
+                if (node.max > node.min) out += std::to_string(node.max);
+                out += '}';
+            }
             return node.greedy ? out : out + "?";
         }
         case RegexNode::Kind::Assert:

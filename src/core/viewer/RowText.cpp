@@ -38,7 +38,8 @@ std::string signedHex(std::int64_t n) {
         digits.insert(digits.begin(), hexDigit(static_cast<unsigned>(u & 15)));
         u >>= 4;
     } while (u != 0);
-    return (n < 0 ? "-0x" : "0x") + digits;
+    std::string out = n < 0 ? "-0x" : "0x";
+    return out + digits;
 }
 
 }  // namespace zpeek
