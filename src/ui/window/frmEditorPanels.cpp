@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -124,6 +125,14 @@ void frmEditor::moveEvent(QMoveEvent* e) {
         m_framed = true;
         QTimer::singleShot(0, this, [this] { fitPanels(); });
     }
+}
+
+void frmEditor::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    // A window made larger keeps on its screen once the window manager has the new size (the frame
+    // known when it was resized may be the old one).
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        QTimer::singleShot(0, this, [this] { keepWindowInside(this); });
 }
 
 void frmEditor::fitPanels() {
