@@ -185,6 +185,9 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
     void placeTabs(Qt::DockWidgetArea area);
+    bool isTab(QDockWidget* panel) const;
+    // The panels shown in area.
+    std::vector<QDockWidget*> shownIn(Qt::DockWidgetArea area) const;
     // The panels shown below the rows, the tabs there as one.
     std::vector<QDockWidget*> shownBelow() const;
     // Shares the room's height between the client and the panels below, and sizes the window for them

@@ -60,16 +60,22 @@ void frmEditor::placeTabs(Qt::DockWidgetArea area) {
     if (front) front->raise();
 }
 
+bool frmEditor::isTab(QDockWidget* panel) const {
+    return std::find(m_tabs.begin(), m_tabs.end(), panel) != m_tabs.end();
+}
+
+std::vector<QDockWidget*> frmEditor::shownIn(Qt::DockWidgetArea area) const {
+    std::vector<QDockWidget*> shown;
+    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (p->isVisible() && dockWidgetArea(p) == area) shown.push_back(p);
+    return shown;
+}
+
 std::vector<QDockWidget*> frmEditor::shownBelow() const {
     std::vector<QDockWidget*> below;
-    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!p->isVisible() || dockWidgetArea(p) != Qt::BottomDockWidgetArea) continue;
-        // One of the tabs stands for them all.
-        const bool tab = std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end();
-        if (tab && std::any_of(below.begin(), below.end(), [this](QDockWidget* q) {
-                return std::find(m_tabs.begin(), m_tabs.end(), q) != m_tabs.end();
-            }))
-            continue;
+    bool tabs = false;  // one of the tabs stands for them all
+    for (QDockWidget* p : shownIn(Qt::BottomDockWidgetArea)) {
+        if (isTab(p) && std::exchange(tabs, true)) continue;
         below.push_back(p);
     }
     return below;
@@ -88,7 +94,7 @@ void frmEditor::shareRoom(int roomWidth, int roomHeight, int besides) {
     QList<QDockWidget*> docks;
     QList<int> heights;
     for (QDockWidget* p : shownBelow()) {
-        const bool tab = std::find(m_tabs.begin(), m_tabs.end(), p) != m_tabs.end();
+        const bool tab = isTab(p);
         docks.insert(tab ? docks.size() : 0, p);
         heights.insert(tab ? heights.size() : 0, p->minimumSizeHint().height());
         left -= p->minimumSizeHint().height() + separator;
@@ -158,8 +164,7 @@ void frmEditor::fitPanels() {
     QList<QDockWidget*> lefts;
     QList<int> leftWidths;
     int others = m_client->width();
-    for (QDockWidget* p : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!p->isVisible() || dockWidgetArea(p) != Qt::LeftDockWidgetArea) continue;
+    for (QDockWidget* p : shownIn(Qt::LeftDockWidgetArea)) {
         lefts.push_back(p);
         leftWidths.push_back(p->sizeHint().width());
         others += leftWidths.back() + separator;

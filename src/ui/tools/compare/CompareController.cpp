@@ -471,20 +471,17 @@ void CompareController::land(std::int64_t start, std::int64_t end) {
     const auto length = lengthOnView(m_tools.viewer);
     if (!length) return;
     const std::string sep = m_tools.separator();
-    if (start >= *length) {
-        // Past this file's end only the other file has bytes: its last page shows where they begin.
-        m_tools.viewer.LastPage();
-        m_tools.status.say("Past this file's end the other file has " +
-                           countOf(end - start, "byte", "bytes", sep) + " more, from offset " +
-                           offsetText(start, sep));
-        return;
-    }
-    if (end <= 0) {
-        // Before this file's start only the other file has bytes: they lie against its first page.
-        m_tools.viewer.FirstPage();
-        m_tools.status.say("Before this file's start the other file has " +
-                           countOf(end - start, "byte", "bytes", sep) + " more, from offset " +
-                           offsetText(start, sep));
+    if (start >= *length || end <= 0) {
+        // Past this file's end, or before its start, only the other file has bytes: the last or the first
+        // page shows where they lie against this file.
+        const bool before = end <= 0;
+        if (before)
+            m_tools.viewer.FirstPage();
+        else
+            m_tools.viewer.LastPage();
+        m_tools.status.say(QString(before ? "Before this file's start" : "Past this file's end") +
+                           " the other file has " + countOf(end - start, "byte", "bytes", sep) +
+                           " more, from offset " + offsetText(start, sep));
         return;
     }
     const std::int64_t from = std::max<std::int64_t>(0, start);
