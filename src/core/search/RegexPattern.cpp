@@ -35,6 +35,9 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
             regex->m_re2 = std::move(canonical);
         }
     }
+    // Vectorscan reads the expression as a C string: a NUL byte in it would end it there.
+    if (both.find('\0') != std::string::npos)
+        return {nullptr, "The pattern cannot be scanned for: write its NUL bytes as \\x00"};
     hs_compile_error_t* error = nullptr;
     if (hs_compile(both.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
         HS_SUCCESS) {

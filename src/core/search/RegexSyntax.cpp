@@ -344,7 +344,8 @@ private:
             if (v > 255) throw Unsupported{};
             return literal(v, flags);
         }
-        if (c < 0x80 && std::ispunct(c)) return literal(c, flags);
+        // RE2 takes any ASCII byte that is not a word character literally after a backslash, controls too.
+        if (c >= 0 && c < 0x80 && !std::isalnum(c) && c != '_') return literal(c, flags);
         throw Unsupported{};
     }
 

@@ -303,8 +303,9 @@ TEST(RegexScan, MatchesOfOneLengthAreCountedWithoutTheSecondEngine) {
 // re.finditer finds, and where the engines once disagreed on every byte, no byte looked at twice.
 TEST(RegexScan, TheEnginesAgreeOnEveryClassAndIgnoreCaseForAsciiOnly) {
     const std::string tabs(256 << 10, '\x0b'), lines(1 << 20, '\n');
+    const std::string nuls(7, '\0');
     const struct {
-        const char* pattern;
+        std::string pattern;
         std::string text;
         std::vector<Match> want;
     } cases[] = {
@@ -323,6 +324,16 @@ TEST(RegexScan, TheEnginesAgreeOnEveryClassAndIgnoreCaseForAsciiOnly) {
         {"(?m)a$", "a\na", {{0, 1}, {2, 1}}},
         {"\\d+\\Q.*\\E", "12.*3.", {{0, 4}}},
         {"\\x{41}\\101\\C", "AAz", {{0, 3}}},
+        // A backslash before a control byte, a space or DEL stands for that byte, and a NUL byte written
+        // as itself belongs to the expression.
+        {"\\\x01\\ \\\x7f", "\x01 \x7f", {{0, 3}}},
+        {"\\\x06"
+         "a.|a" +
+             nuls,
+         "xx\x06"
+         "aba" +
+             nuls,
+         {{2, 3}, {5, 8}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
