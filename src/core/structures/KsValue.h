@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KsError.h"
+
+namespace zpeek::ks {
+
+class KsStream;
+struct EnumSpec;
+struct StructObj;
+struct ArrayObj;
+
+// A value of the expression language and of a parsed field.
+struct Value {
+    enum class Kind { None, Int, Float, Bool, String, Bytes, Enum, Struct, Array, Stream };
+    Kind kind = Kind::None;
+    std::int64_t i = 0;            // Int, Enum, Bool (0/1)
+    bool unsig = false;            // an Int read as u8: its bits are an unsigned number
+    double f = 0;                  // Float
+    bool single = false;           // a Float read as f4: printed as the float it is
+    std::string s;                 // String (UTF-8), Bytes
+    std::int64_t fullLength = -1;  // Bytes longer than a parse holds: their length; s has their head
+    const EnumSpec* enumSpec = nullptr;
+    std::shared_ptr<StructObj> obj;
+    std::shared_ptr<ArrayObj> array;
+    std::shared_ptr<KsStream> stream;
+
+    static Value integer(std::int64_t v, bool unsig = false);
+    static Value real(double v);
+    static Value boolean(bool v);
+    static Value string(std::string v);
+    static Value bytes(std::string v);
+    static Value enumValue(std::int64_t v, const EnumSpec* spec);
+    static Value structValue(std::shared_ptr<StructObj> obj);
+    static Value arrayValue(std::shared_ptr<ArrayObj> array);
+
+    bool isNumber() const { return kind == Kind::Int || kind == Kind::Float; }
+    double asDouble() const;
+    // The kind's name for messages: "integer", "string", ...
+    const char* kindName() const;
+};
+
+// Where a field's bytes lie in the file: [start, end), or -1 each where they came from a processed or
+// substream buffer that does not map to it.
+struct Span {
+    std::int64_t start = -1, end = -1;
+};
+
+// A repeated field's elements.
+struct ArrayObj {
+    std::vector<Value> items;
+    std::vector<Span> spans;
+};
+
+struct TypeSpec;
+struct AttrSpec;
+
+// One field of a parsed struct, in the order it was read.
+struct Field {
+    const AttrSpec* spec = nullptr;
+    Value value;
+    Span span;
+    bool instance = false;
+};
+
+// A parsed struct: its fields so far, its stream, parent and parameters; instances are worked out when
+// first asked for and kept.
+struct StructObj {
+    const TypeSpec* type = nullptr;
+    StructObj* parent = nullptr;  // owned by the parent's field or array
+    StructObj* root = nullptr;
+    std::shared_ptr<KsStream> io;
+    std::vector<std::pair<std::string, Value>> params;
+    std::vector<Field> fields;
+    std::vector<Field> instances;  // in the order they were worked out
+    std::int64_t index = -1;       // its place in a repeated field, -1 elsewhere
+    Span span;
+    bool littleEndian = false, endianKnown = false;
+    std::vector<std::string> instancesBusy;  // instances being worked out: a cycle is an error, not a loop
+
+    const Field* field(const std::string& id) const;
+    const Field* instance(const AttrSpec* spec) const;
+};
+
+}  // namespace zpeek::ks
