@@ -551,8 +551,15 @@ const EnumSpec* Format::findEnum(const TypeSpec* from, const std::vector<std::st
 
 std::optional<std::pair<std::int64_t, std::string>> Format::signature() const {
     if (magicOffset) return std::pair{*magicOffset, magic};
-    if (!root->seq.empty() && root->seq.front().contents && !root->seq.front().ifExpr)
-        return std::pair{std::int64_t{0}, *root->seq.front().contents};
+    // The first attribute's fixed bytes, looking into a leading user type for its own first attribute.
+    const TypeSpec* t = root.get();
+    for (int depth = 0; t && !t->seq.empty() && depth < 8; ++depth) {
+        const AttrSpec& first = t->seq.front();
+        if (first.ifExpr) break;
+        if (first.contents) return std::pair{std::int64_t{0}, *first.contents};
+        if (first.type.switchOn || first.type.name.empty() || isBuiltinType(first.type.name)) break;
+        t = findType(t, typePath(first.type.name));
+    }
     return std::nullopt;
 }
 

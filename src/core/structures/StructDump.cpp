@@ -35,7 +35,12 @@ void walkStruct(KsParser& parser, StructObj& obj, const std::string& prefix,
         walkValue(parser, dot + f.spec->id, f.span, f.value, out);
     }
     for (const AttrSpec& a : obj.type->instances) {
-        const Field f = parser.instance(obj, a);
+        Field f;
+        try {
+            f = parser.instance(obj, a);
+        } catch (const KsError& e) {
+            throw ParseFailure{e, dot + a.id};
+        }
         if (f.value.kind == Value::Kind::None) continue;  // an if that was false
         walkValue(parser, dot + a.id, f.span, f.value, out);
     }
@@ -119,8 +124,8 @@ std::optional<ParseFailure> walkTree(KsParser& parser, StructObj& root,
                                      const std::function<void(const DumpNode&)>& out) {
     try {
         walkStruct(parser, root, "", out);
-    } catch (const KsError& e) {
-        return ParseFailure{e, ""};
+    } catch (const ParseFailure& f) {
+        return f;
     }
     return std::nullopt;
 }
