@@ -4,8 +4,6 @@
 // END "-" for bytes that are not the file's own). With EXPR: "EXPR<TAB>VALUE" each, against the root, or
 // "EXPR<TAB>error<TAB>MESSAGE". A failed parse ends with "error<TAB>KIND<TAB>OFFSET<TAB>MESSAGE" and exit 1.
 // Then "seconds S" and "peak_kib K" on standard error.
-#include <unistd.h>
-
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,19 +17,12 @@
 #include "PeakMemory.h"
 #include "PosixFileTable.h"
 #include "StructDump.h"
+#include "StructurePrint.h"
 
 using namespace zpeek;
 using namespace zpeek::ks;
 
 namespace {
-
-std::string exeDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 std::string offsetText(std::int64_t v) {
     return v < 0 ? "-" : std::to_string(v);
@@ -74,7 +65,7 @@ int main(int argc, char** argv) {
     }
     if (file.empty()) return usage();
     const char* home = std::getenv("HOME");
-    for (const std::string& f : FormatLibrary::standardFolders(exeDir(), home ? home : ""))
+    for (const std::string& f : FormatLibrary::standardFolders(programFolder(), home ? home : ""))
         folders.push_back(f);
     const FormatLibrary library(folders);
     const auto t0 = std::chrono::steady_clock::now();
@@ -102,16 +93,16 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         } else {
-            if (parser.failure()) {
-                printError(parser.failure()->error, parser.failure()->path);
-                status = 1;
-            }
             for (const std::string& e : exprs) {
                 try {
                     std::printf("%s\t%s\n", e.c_str(), expressionText(parser.evaluate(e, *root)).c_str());
                 } catch (const KsError& err) {
                     std::printf("%s\terror\t%s\n", e.c_str(), err.what());
                 }
+            }
+            if (parser.failure()) {
+                printError(parser.failure()->error, parser.failure()->path);
+                status = 1;
             }
         }
     } catch (const KsError& e) {

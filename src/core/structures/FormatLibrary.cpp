@@ -14,13 +14,21 @@ namespace fs = std::filesystem;
 FormatLibrary::FormatLibrary(std::vector<std::string> folders, bool firstIsUsers)
     : m_folders(std::move(folders)), m_firstIsUsers(firstIsUsers) {}
 
-std::vector<std::string> FormatLibrary::standardFolders(const std::string& exeDir, const std::string& home) {
+std::vector<std::string> FormatLibrary::standardFolders(const std::string& exeDir,
+                                                        const std::string& userFolder) {
     std::vector<std::string> out;
-    if (!home.empty()) out.push_back(home + "/.config/ZPEEK/formats");
+    if (!userFolder.empty()) out.push_back(userFolder);
     out.push_back(exeDir + "/formats");
     out.push_back(exeDir + "/../bin/formats");
     out.push_back(exeDir + "/../../share/zpeek/formats");
     return out;
+}
+
+std::string FormatLibrary::userFolder(const char* xdgConfigHome, const char* home) {
+    // Where the settings are kept: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+    if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/ZPEEK/formats";
+    if (home && *home) return std::string(home) + "/.config/ZPEEK/formats";
+    return {};
 }
 
 std::vector<FormatLibrary::Entry> FormatLibrary::list() const {

@@ -26,9 +26,12 @@ public:
 
     explicit FormatLibrary(std::vector<std::string> folders, bool firstIsUsers = false);
 
-    // The folders the program looks in: the user's (~/.config/ZPEEK/formats), then the built-in ones
-    // beside the program (exeDir/formats in a build, <prefix>/share/zpeek/formats when installed).
-    static std::vector<std::string> standardFolders(const std::string& exeDir, const std::string& home);
+    // The folders the program looks in: the user's, then the built-in ones beside the program
+    // (exeDir/formats in a build, <prefix>/share/zpeek/formats when installed).
+    static std::vector<std::string> standardFolders(const std::string& exeDir, const std::string& userFolder);
+    // The user's formats folder, beside the settings: $XDG_CONFIG_HOME/ZPEEK/formats, or
+    // ~/.config/ZPEEK/formats; empty when neither can be told.
+    static std::string userFolder(const char* xdgConfigHome, const char* home);
 
     const std::vector<std::string>& folders() const { return m_folders; }
     // Every format, by name.

@@ -39,9 +39,19 @@ CommandLine parseCommandLine(int argc, char** argv) {
     const QCommandLineOption help({"h", "help"}, "Displays this help.");
     const QCommandLineOption version({"v", "version"}, "Displays the version.");
     const QCommandLineOption compare("compare", "Compares FILE with OTHER: zpeek --compare FILE OTHER.");
+    const QCommandLineOption structure(
+        "structure",
+        "Prints FILE's structure as JSON lines (path, offset, size, kind, value), without a window.");
+    const QCommandLineOption format(
+        "format",
+        "With --structure, the format to read FILE with: a built-in or user format's "
+        "name, or a .ksy file (by default the one whose signature FILE starts with).",
+        "NAME|FILE.ksy");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(compare);
+    parser.addOption(structure);
+    parser.addOption(format);
     parser.addPositionalArgument("FILE", "The file to show (put -- before a name that starts with -).",
                                  "[FILE]");
     parser.addPositionalArgument("OTHER", "With --compare, the file to compare FILE with.", "[OTHER]");
@@ -68,6 +78,13 @@ CommandLine parseCommandLine(int argc, char** argv) {
     }
     const QStringList files = parser.positionalArguments();
     const bool comparing = parser.isSet(compare);
+    if (parser.isSet(structure)) {
+        if (comparing || files.size() != 1) return fail("--structure takes one FILE.");
+        cl.action = CommandLine::Action::Structure;
+        cl.format = QFile::encodeName(parser.value(format)).toStdString();
+    } else if (parser.isSet(format)) {
+        return fail("--format goes with --structure.");
+    }
     if (comparing && files.size() != 2) return fail("--compare takes two files: FILE and OTHER.");
     if (!comparing && files.size() > 1) return fail("only one FILE can be shown at a time.");
     const std::vector<std::string> raw = rawPositionals(argc, argv);

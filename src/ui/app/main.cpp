@@ -4,13 +4,37 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "FormatLibrary.h"
+#include "PosixFileTable.h"
 #include "StartPath.h"
+#include "StructurePrint.h"
 #include "TermSignal.h"
 #include "ZpeekApp.h"
+
+namespace {
+
+// zpeek --structure: the file's structure on standard output, no window.
+int printStructure(const zpeek::CommandLine& cl) {
+    zpeek::PosixFileTable files;
+    try {
+        files.open(1, zpeek::startPath(cl.file, zpeek::startDirectory()));
+    } catch (const zpeek::FileError& e) {
+        std::fprintf(stderr, "zpeek: %s\n", e.what());
+        return 1;
+    }
+    const std::string user =
+        zpeek::ks::FormatLibrary::userFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const zpeek::ks::FormatLibrary library(
+        zpeek::ks::FormatLibrary::standardFolders(zpeek::ks::programFolder(), user), !user.empty());
+    return zpeek::ks::printStructure(files, 1, library, cl.format, stdout, stderr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Help, version and usage errors are answered before anything needs a display.
     const zpeek::CommandLine cl = zpeek::parseCommandLine(argc, argv);
+    if (cl.action == zpeek::CommandLine::Action::Structure) return printStructure(cl);
     if (cl.action != zpeek::CommandLine::Action::Run) {
         std::fputs(cl.output.c_str(), cl.action == zpeek::CommandLine::Action::Print ? stdout : stderr);
         return cl.exitCode;

@@ -64,6 +64,10 @@ TEST(CommandLine, OptionsAreAnsweredWithoutADisplay) {
         {{"--help"}, 0, "--compare", ""},
         {{"--compare", "one"}, 2, "", "zpeek: --compare takes two files: FILE and OTHER.\nUsage:"},
         {{"--compare", "a", "b", "c"}, 2, "", "--compare takes two files"},
+        {{"--help"}, 0, "--structure", ""},
+        {{"--structure"}, 2, "", "zpeek: --structure takes one FILE.\nUsage:"},
+        {{"--structure", "a", "b"}, 2, "", "--structure takes one FILE."},
+        {{"--format", "png", "a"}, 2, "", "zpeek: --format goes with --structure."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -71,6 +75,72 @@ TEST(CommandLine, OptionsAreAnsweredWithoutADisplay) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(*c.out ? r.out.contains(c.out) : r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+}
+
+// --structure prints the tree as JSON lines without a window: by the format the file's bytes pick, by a
+// name, by a .ksy file, or by a format in the user's own folder, which comes before a built-in one.
+TEST(CommandLine, StructurePrintsTheTreeWithoutADisplay) {
+    QTemporaryDir dir;
+    const QByteArray gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                        20);
+    QFile f(dir.path() + "/empty.gz");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gz);
+    f.close();
+    QFile own(dir.path() + "/own.ksy");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("meta: {id: own}\nseq:\n  - {id: first, type: u1}\n");
+    own.close();
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/home/.config/ZPEEK/formats"));
+    QFile::copy(own.fileName(), dir.path() + "/home/.config/ZPEEK/formats/gzip.ksy");
+    const struct {
+        QStringList args;
+        bool userHome;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--structure", f.fileName()},
+         false,
+         0,
+         "{\"path\": \"os\", \"offset\": 9, \"size\": 1, \"kind\": \"enum\", \"value\": \"os::unix\"}",
+         ""},
+        {{"--structure", "--format", "gzip", f.fileName()}, false, 0, "\"path\": \"len_uncompressed\"", ""},
+        {{"--structure", "--format", own.fileName(), f.fileName()},
+         false,
+         0,
+         "{\"path\": \"first\", \"offset\": 0, \"size\": 1, \"kind\": \"int\", \"value\": 31}",
+         ""},
+        {{"--structure", "--format", "gzip", f.fileName()}, true, 0, "\"path\": \"first\"", ""},
+        {{"--structure", "--format", "png", f.fileName()},
+         false,
+         1,
+         "\"path\": \"signature\"",
+         "zpeek: signature: the contents are not the fixed bytes the format names (validation-not-equal at "
+         "offset 0)"},
+        {{"--structure", "--format", "nonesuch", f.fileName()},
+         false,
+         1,
+         "",
+         "zpeek: no format named 'nonesuch'"},
+        {{"--structure", dir.path() + "/missing"}, false, 1, "", "zpeek: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(var);
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("HOME", c.userHome ? dir.path() + "/home" : dir.path());
+        p.setProcessEnvironment(env);
+        p.start(kProgram, c.args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+        EXPECT_TRUE(*c.out ? out.contains(c.out) : out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
     }
 }
 
