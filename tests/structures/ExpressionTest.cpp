@@ -137,6 +137,11 @@ TEST(KsExpression, OperatorsLiteralsAndMethodsGiveTheLanguagesValues) {
         {"(1", "error"},
         {"a.b", "error"},
     };
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    EXPECT_EQ(valueOf(kFormat, kBytes, std::string(90, '(') + "1" + std::string(90, ')')), "1");
+    EXPECT_NE(valueOf(kFormat, kBytes, deep).find("nests too deep"), std::string::npos);
+    EXPECT_NE(valueOf(kFormat, kBytes, std::string(1000, '-') + "1").find("nests too deep"),
+              std::string::npos);
     for (const auto& c : cases) {
         const std::string got = valueOf(kFormat, kBytes, c.expr);
         if (std::string(c.want) == "error")

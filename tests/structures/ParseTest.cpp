@@ -271,6 +271,11 @@ TEST(KsParse, CountsAndSizesFromTheFileAreNeverAllocatedAhead) {
          "\x01",
          {"a 0 - null", "error end-of-stream 0 a"}},
     });
+    const Lines forever = dumpOf(
+        "meta: {id: t}\nseq:\n  - {id: a, type: e, repeat: expr, repeat-expr: 100000000}\ntypes:\n  e: {}\n",
+        "");
+    ASSERT_FALSE(forever.empty());
+    EXPECT_EQ(forever.back(), "error format 0 a[65536]");
     const Lines empty = dumpOf(
         "meta: {id: t}\nseq:\n  - {id: a, type: e, repeat: eos}\n  - {id: b, type: u1}\n"
         "types:\n  e: {}\n",

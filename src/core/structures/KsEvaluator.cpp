@@ -427,7 +427,8 @@ Value KsParser::enumRef(const std::vector<std::string>& path, const Scope& s) {
     return Value::enumValue(it->second, spec);
 }
 
-std::optional<std::int64_t> KsParser::bitSize(const TypeSpec& t) {
+std::optional<std::int64_t> KsParser::bitSize(const TypeSpec& t, int depth) {
+    if (depth > 64) return std::nullopt;  // a type that holds itself has no fixed size
     std::int64_t bits = 0;
     for (const AttrSpec& a : t.seq) {
         if (a.ifExpr || a.sizeEos || a.terminator || a.type.switchOn) return std::nullopt;
@@ -447,7 +448,7 @@ std::optional<std::int64_t> KsParser::bitSize(const TypeSpec& t) {
             one = n[0] == 'b' ? std::atoi(n.c_str() + 1) : 8 * (n[1] - '0');
         } else if (const TypeSpec* sub = m_format->findType(&t, typePath(a.type.name));
                    sub && a.type.name != "str") {
-            const auto inner = bitSize(*sub);
+            const auto inner = bitSize(*sub, depth + 1);
             if (!inner) return std::nullopt;
             one = *inner;
         } else {

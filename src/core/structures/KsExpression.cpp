@@ -205,6 +205,20 @@ public:
     }
 
 private:
+    // Nesting is bounded so that no text, however deep its brackets or signs, runs the parser out of stack.
+    class Nested {
+    public:
+        explicit Nested(Parser& p) : m_p(p) {
+            if (++m_p.m_nesting > 200) m_p.m_lexer.fail("the expression nests too deep", m_p.m_tok.at);
+        }
+        ~Nested() { --m_p.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
     void advance() { m_tok = m_lexer.next(); }
     bool isPunct(const char* p) const { return m_tok.type == Token::Type::Punct && m_tok.text == p; }
     bool isWord(const char* w) const { return m_tok.type == Token::Type::Name && m_tok.text == w; }
@@ -223,6 +237,7 @@ private:
     }
 
     ExprPtr ternary() {
+        const Nested nested(*this);
         ExprPtr c = orTest();
         if (!isPunct("?")) return c;
         advance();
@@ -255,6 +270,7 @@ private:
 
     ExprPtr notTest() {
         if (!isWord("not")) return comparison();
+        const Nested nested(*this);
         advance();
         Expr e;
         e.op = Expr::Op::Unary;
@@ -293,6 +309,7 @@ private:
     }
 
     ExprPtr unary() {
+        const Nested nested(*this);
         if (isPunct("-") || isPunct("~") || isPunct("+")) {
             const std::string op = m_tok.text;
             advance();
@@ -446,6 +463,7 @@ private:
 
     Lexer m_lexer;
     Token m_tok;
+    int m_nesting = 0;
 };
 
 }  // namespace

@@ -25,14 +25,21 @@ struct EnumSpec {
     std::map<std::string, std::int64_t> byLabel;
 };
 
+struct SwitchCase;
+
 // What a field's `type` names: a built-in (u4le, f8be, b3, str, strz), a user type with arguments, or a
 // switch over cases; empty with no switch for plain bytes.
 struct TypeRef {
     std::string name;
     std::vector<ExprPtr> args;
     ExprPtr switchOn;
-    std::vector<std::pair<ExprPtr, TypeRef>> cases;  // a null key is the `_` case
+    std::vector<SwitchCase> cases;
     std::optional<TypeRef> defaultCase() const;
+};
+
+struct SwitchCase {
+    ExprPtr key;  // null for the `_` case
+    TypeRef type;
 };
 
 // The parts of a `valid` key.

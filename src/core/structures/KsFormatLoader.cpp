@@ -185,7 +185,7 @@ struct Loader {
             r.switchOn = expr(n["switch-on"], "switch-on");
             for (const auto& kv : n["cases"]) {
                 const std::string key = scalar(kv.first, "a case");
-                r.cases.emplace_back(key == "_" ? nullptr : expr(kv.first, "a case"), typeRef(kv.second));
+                r.cases.push_back({key == "_" ? nullptr : expr(kv.first, "a case"), typeRef(kv.second)});
             }
             return r;
         }
@@ -566,7 +566,13 @@ std::optional<std::pair<std::int64_t, std::string>> Format::signature() const {
 std::shared_ptr<const Format> loadFormatText(const std::string& text, const std::string& name,
                                              const FormatPaths& paths) {
     Loader loader{name, paths};
-    return loader.load(text);
+    try {
+        return loader.load(text);
+    } catch (const YAML::Exception& e) {
+        // A node used as what it is not (a scalar's key, say) that no check above caught.
+        throw KsError(ErrorKind::Format, name + ":" + std::to_string(e.mark.line + 1) + ":" +
+                                             std::to_string(e.mark.column + 1) + ": " + e.msg);
+    }
 }
 
 std::shared_ptr<const Format> loadFormat(const std::string& path, const FormatPaths& paths) {

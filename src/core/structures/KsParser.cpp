@@ -29,15 +29,13 @@ std::string errorPath(const StructObj* obj, const AttrSpec& a, std::int64_t inde
 // The unnamed seq attributes are printed as _unnamedN, N their place in the seq.
 }  // namespace
 
-KsParser::KsParser(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at)
-    : m_format(std::move(format)) {
+KsParser::KsParser(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at,
+                   std::int64_t mostValues)
+    : m_format(std::move(format)), m_mostValues(mostValues) {
     const std::int64_t length = files.length(no);
     const std::int64_t from = std::clamp<std::int64_t>(at, 0, length);
     m_stream = KsStream::overFile(files, no, from, length - from);
 }
-
-KsParser::KsParser(std::shared_ptr<const Format> format, std::shared_ptr<KsStream> stream)
-    : m_format(std::move(format)), m_stream(std::move(stream)) {}
 
 std::string KsParser::pathOf(const StructObj& obj) {
     std::vector<std::string> parts;
@@ -88,10 +86,11 @@ std::shared_ptr<StructObj> KsParser::makeStruct(StructObj* parent, const TypeSpe
 }
 
 void KsParser::count() {
-    if (++m_values > kMostValues)
-        throw KsError(ErrorKind::Format,
-                      "the parse made more than " + std::to_string(kMostValues) + " values and stopped there",
-                      m_stream->fileOffset(0));
+    if (++m_values > m_mostValues)
+        throw KsError(
+            ErrorKind::Format,
+            "the parse made more than " + std::to_string(m_mostValues) + " values and stopped there",
+            m_stream->fileOffset(0));
 }
 
 void KsParser::decideEndian(StructObj& obj) {
@@ -152,6 +151,7 @@ void KsParser::readAttr(StructObj& obj, const AttrSpec& a, std::size_t slot) {
         at().value = Value::arrayValue(array);
         const std::int64_t n =
             a.repeat == AttrSpec::Repeat::Expr ? toInt(eval(*a.repeatExpr, {&obj}), "repeat-expr") : -1;
+        std::int64_t empty = 0;  // elements in a row that read nothing
         for (std::int64_t i = 0;; ++i) {
             if (a.repeat == AttrSpec::Repeat::Expr && i >= n) break;
             if (a.repeat == AttrSpec::Repeat::Eos && io.eof()) break;
@@ -164,9 +164,9 @@ void KsParser::readAttr(StructObj& obj, const AttrSpec& a, std::size_t slot) {
             array->items.back() = v;
             array->spans.back().end = io.fileOffset(io.pos());
             check(obj, a, v, offset);
-            if (a.repeat == AttrSpec::Repeat::Eos && io.bitPos() == before)
-                throw KsError(ErrorKind::Format,
-                              "repeat: eos over an element that reads nothing would never end",
+            empty = io.bitPos() == before ? empty + 1 : 0;
+            if ((a.repeat == AttrSpec::Repeat::Eos && empty > 0) || empty > kMostEmptyRepeats)
+                throw KsError(ErrorKind::Format, "the repetition goes on without reading a byte",
                               io.fileOffset(io.pos()));
             if (a.repeat == AttrSpec::Repeat::Until && truthy(eval(*a.repeatUntil, {&obj, &v, i}))) break;
         }

@@ -26,11 +26,14 @@ struct ParseFailure {
 // A parse that fails keeps every field read before the failure.
 class KsParser {
 public:
-    // The most values one parse makes: a format that repeats without end stops here with an error.
+    // The most values one parse makes by default: a format that repeats without end stops here with an
+    // error.
     static constexpr std::int64_t kMostValues = 4'000'000;
+    // The most elements in a row a repetition may make without reading a byte.
+    static constexpr std::int64_t kMostEmptyRepeats = 65'536;
 
-    KsParser(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0);
-    KsParser(std::shared_ptr<const Format> format, std::shared_ptr<KsStream> stream);
+    KsParser(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0,
+             std::int64_t mostValues = kMostValues);
 
     // Parses the root struct's seq; nothing is thrown: a failure is kept in failure() and the root holds
     // what was read up to it.
@@ -81,7 +84,7 @@ private:
     Value binary(const std::string& op, const Value& a, const Value& b);
     Value enumRef(const std::vector<std::string>& path, const Scope& s);
     std::int64_t sizeOf(const std::vector<std::string>& path, const Scope& s, bool bits);
-    std::optional<std::int64_t> bitSize(const TypeSpec& t);
+    std::optional<std::int64_t> bitSize(const TypeSpec& t, int depth = 0);
     bool truthy(const Value& v);
     std::int64_t toInt(const Value& v, const char* what);
     bool equal(const Value& a, const Value& b);
@@ -90,7 +93,7 @@ private:
     std::shared_ptr<KsStream> m_stream;
     std::shared_ptr<StructObj> m_root;
     std::optional<ParseFailure> m_failure;
-    std::int64_t m_values = 0;
+    std::int64_t m_values = 0, m_mostValues = kMostValues;
     int m_depth = 0;
 };
 
