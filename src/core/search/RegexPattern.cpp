@@ -13,6 +13,43 @@
 
 namespace zpeek {
 
+namespace {
+
+int countEnd(unsigned, unsigned long long, unsigned long long, unsigned, void* context) {
+    ++*static_cast<int*>(context);
+    return 0;
+}
+
+// Whether this machine's Vectorscan misses ends of a loop that is left by one byte ("[^"]*", ".*b"): the
+// Vectorscan of Debian 12 skips to that byte with an AVX-512 search that loses a buffer's last bytes on
+// processors that have it. Found out once, by scanning for such a loop.
+bool missesLoopEnds() {
+    static const bool misses = [] {
+        hs_database_t* db = nullptr;
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile("x[^y]*y", HS_FLAG_DOTALL, HS_MODE_BLOCK, nullptr, &db, &error) != HS_SUCCESS) {
+            hs_free_compile_error(error);
+            return false;
+        }
+        hs_scratch_t* scratch = nullptr;
+        bool missed = false;
+        if (hs_alloc_scratch(db, &scratch) == HS_SUCCESS) {
+            for (int len = 0; len < 300 && !missed; ++len) {
+                const std::string text = "x" + std::string(static_cast<std::size_t>(len), 'c') + "y";
+                int ends = 0;
+                hs_scan(db, text.data(), static_cast<unsigned>(text.size()), 0, scratch, countEnd, &ends);
+                missed = ends == 0;
+            }
+            hs_free_scratch(scratch);
+        }
+        hs_free_database(db);
+        return missed;
+    }();
+    return misses;
+}
+
+}  // namespace
+
 RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     if (text.empty()) return {nullptr, "The pattern is empty"};
     std::shared_ptr<RegexPattern> regex(new RegexPattern);
@@ -35,11 +72,16 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
             regex->m_re2 = std::move(canonical);
         }
     }
+    // Where this Vectorscan would miss a loop's ends, it is given an expression that matches more, with
+    // no loop left by one byte; RE2 confirms each end it reports.
+    const std::string quick = tree && RegexSyntax::unbounded(*tree) && missesLoopEnds()
+                                  ? RegexSyntax::canonical(RegexSyntax::widened(*tree))
+                                  : both;
     // Vectorscan reads the expression as a C string: a NUL byte in it would end it there.
-    if (both.find('\0') != std::string::npos)
+    if (quick.find('\0') != std::string::npos)
         return {nullptr, "The pattern cannot be scanned for: write its NUL bytes as \\x00"};
     hs_compile_error_t* error = nullptr;
-    if (hs_compile(both.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
+    if (hs_compile(quick.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
         HS_SUCCESS) {
         std::string message = error ? error->message : "unknown error";
         hs_free_compile_error(error);
@@ -49,7 +91,7 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     }
     hs_expr_info_t* info = nullptr;
     bool bounded = false;
-    if (hs_expression_info(both.c_str(), HS_FLAG_DOTALL, &info, &error) == HS_SUCCESS && info) {
+    if (hs_expression_info(quick.c_str(), HS_FLAG_DOTALL, &info, &error) == HS_SUCCESS && info) {
         regex->m_longest = std::min<std::size_t>(kLongest, info->max_width);
         bounded = info->max_width <= kLongest;
         regex->m_unordered = info->unordered_matches != 0;

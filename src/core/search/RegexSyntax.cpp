@@ -546,5 +546,20 @@ std::optional<std::bitset<256>> byteClass(const RegexNode& node) {
     return std::nullopt;
 }
 
+bool unbounded(const RegexNode& node) {
+    if (node.kind == RegexNode::Kind::Repeat && node.max < 0) return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [](const RegexNode& c) { return unbounded(c); });
+}
+
+RegexNode widened(const RegexNode& node) {
+    RegexNode out = node;
+    if (out.kind == RegexNode::Kind::Bytes && out.bytes.count() == 1)
+        for (std::size_t c = 0; c < 256; ++c)
+            if (node.bytes[c]) out.bytes.set(c ^ 0x80);
+    for (RegexNode& c : out.children) c = widened(c);
+    return out;
+}
+
 }  // namespace RegexSyntax
 }  // namespace zpeek

@@ -37,6 +37,11 @@ RegexNode reversed(const RegexNode& node);
 std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most);
 // The bytes the tree matches, where it matches one byte of a class and nothing else; nothing otherwise.
 std::optional<std::bitset<256>> byteClass(const RegexNode& node);
+// Whether the tree repeats something without bound (*, +, {n,}).
+bool unbounded(const RegexNode& node);
+// The tree with every single byte it matches widened to a pair (the byte and the byte with its top bit
+// turned over): it matches everything the tree matches, and more.
+RegexNode widened(const RegexNode& node);
 
 }  // namespace RegexSyntax
 }  // namespace zpeek

@@ -386,6 +386,25 @@ TEST(RegexScan, LongMatchesRunAsFarAsTheExpressionTakesThem) {
     }
 }
 
+// A loop left by one byte ("[^"]*", ".*b") ends wherever that byte comes, however many bytes the loop
+// takes first: some processors' Vectorscan skips such a loop with a search that loses the last bytes.
+TEST(RegexScan, LoopsLeftByOneByteEndAtEveryLength) {
+    for (const char* pattern : {"\"[^\"]*\"", "a.*?b", "x[^y]+y"}) {
+        SCOPED_TRACE(pattern);
+        const auto regex = compiled(pattern);
+        ASSERT_TRUE(regex);
+        const std::string open(1, pattern[0]), close(1, pattern[std::string(pattern).size() - 1]);
+        std::string text;
+        std::vector<Match> want;
+        for (int len = 1; len < 300; ++len) {
+            want.push_back({static_cast<std::int64_t>(text.size()) + 1, len + 2});
+            text += "\n" + open + std::string(static_cast<std::size_t>(len), 'c') + close;
+        }
+        FileOf files(text);
+        EXPECT_EQ(scanAll(files, regex, 0, 4 << 20, 1 << 20, 1).listed, want);
+    }
+}
+
 // Random expressions over texts with runs longer than any window, against RE2's own finditer over the
 // whole text held in memory: the same matches, piece by piece and through holes.
 TEST(RegexScan, RandomExpressionsFindWhatTheWholeTextGives) {
