@@ -63,6 +63,13 @@ std::string number(std::int64_t v) {
 
 }  // namespace
 
+std::string jsonLine(const DumpNode& n) {
+    const std::int64_t size = n.span.start >= 0 && n.span.end >= 0 ? n.span.end - n.span.start : -1;
+    return "{\"path\": " + jsonQuoted(n.path) + ", \"offset\": " + number(n.span.start) +
+           ", \"size\": " + number(size) + ", \"kind\": \"" + kindWord(n.value) +
+           "\", \"value\": " + jsonValue(n.value) + "}\n";
+}
+
 std::string programFolder() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

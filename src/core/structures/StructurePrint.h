@@ -10,6 +10,11 @@ class FileHandles;
 namespace zpeek::ks {
 
 class FormatLibrary;
+struct DumpNode;
+
+// A node as a JSON line: {"path", "offset", "size", "kind", "value"} (offset and size null for bytes
+// that are not the file's own), newline included.
+std::string jsonLine(const DumpNode& node);
 
 // Parses the file open under no with the format named (a name from library, a .ksy path, or empty for
 // the one that applies itself) and writes every node to out as a JSON line {"path", "offset", "size",

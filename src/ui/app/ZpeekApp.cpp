@@ -10,6 +10,7 @@
 #include "ByteValues.h"
 #include "RowText.h"
 #include "StatusText.h"
+#include "StructurePrint.h"
 
 #include <fcntl.h>
 
@@ -112,10 +113,14 @@ void ZpeekApp::wire() {
     m_strings.onPicked = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
     };
+    m_structure.onPicked = [this](std::int64_t offset, std::int64_t length) {
+        m_selection.goTo(offset, length);
+    };
     m_bookmarks.onGoTo = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
     };
     m_compare.onGoTo = [this](std::int64_t offset, std::int64_t length) { m_selection.goTo(offset, length); };
+    m_compare.fieldAt = [this](std::int64_t offset) { return m_structure.fieldAt(offset); };
     m_compare.onSlices = [this](const std::vector<std::pair<std::int64_t, std::int64_t>>& slices) {
         m_overview.markDifferences(slices);
     };
@@ -141,8 +146,15 @@ void ZpeekApp::pageShown() {
     m_checksums.pageShown(now);
     m_stats.pageShown(now);
     m_strings.pageShown(now);
+    m_structure.pageShown(now);
     m_compare.pageShown(now);
     m_values.refresh();
+}
+
+std::vector<std::string> ZpeekApp::formatFolders() {
+    const std::string user =
+        ks::FormatLibrary::userFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    return ks::FormatLibrary::standardFolders(ks::programFolder(), user);
 }
 
 std::string ZpeekApp::separator() const {

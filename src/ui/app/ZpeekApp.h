@@ -37,6 +37,7 @@
 #include "SelectionController.h"
 #include "StatsController.h"
 #include "StringsController.h"
+#include "StructureController.h"
 #include "ValuesController.h"
 
 namespace zpeek {
@@ -79,6 +80,7 @@ public:
     OverviewController& overview() { return m_overview; }
     StatsController& statistics() { return m_stats; }
     StringsController& strings() { return m_strings; }
+    StructureController& structure() { return m_structure; }
     BookmarksController& bookmarks() { return m_bookmarks; }
     CompareController& compare() { return m_compare; }
     // The tools' long tasks.
@@ -101,6 +103,8 @@ private:
     // Whether a search, Find or count runs.
     bool searching() const;
     std::string separator() const;
+    // Where formats are looked for: the user's folder beside the settings, then the built-in ones.
+    static std::vector<std::string> formatFolders();
 
     PosixFileTable m_files;
     QtSettingsStore m_store;
@@ -142,6 +146,7 @@ private:
     OverviewController m_overview{m_tools};
     StatsController m_stats{m_tools};
     StringsController m_strings{m_tools};
+    StructureController m_structure{m_tools, formatFolders()};
     BookmarksController m_bookmarks{m_tools};
     CompareController m_compare{m_tools};
     ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },

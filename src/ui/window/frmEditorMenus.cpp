@@ -81,6 +81,7 @@ void frmEditor::buildMenus() {
     addItem(edit, "mnuChecksums", "C&hecksums", "Ctrl+Shift+K");
     addItem(edit, "mnuStatistics", "S&tatistics", "Ctrl+Shift+T");
     addItem(edit, "mnuStrings", "Str&ings", "Ctrl+Shift+N");
+    addItem(edit, "mnuStructure", "Str&ucture", "Ctrl+Shift+U");
 
     QMenu* locate = menuBar()->addMenu("&Locate");
     locate->setObjectName("mnuLocate");

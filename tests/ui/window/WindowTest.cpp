@@ -137,6 +137,7 @@ TEST_F(WindowLayout, MenuTreeHasItsCaptionsAndShortcuts) {
         {"&Edit", "C&hecksums", "Ctrl+Shift+K"},
         {"&Edit", "S&tatistics", "Ctrl+Shift+T"},
         {"&Edit", "Str&ings", "Ctrl+Shift+N"},
+        {"&Edit", "Str&ucture", "Ctrl+Shift+U"},
         {"&Locate", "&Ascii", ""},
         {"&Locate", "&Hex", ""},
         {"&Locate", "&Next", "F3"},

@@ -364,7 +364,7 @@ void CompareController::showCounts(std::int64_t length) {
             const FileCompare::Page page = m_compare->page(
                 run.offset, static_cast<std::size_t>(std::min<std::int64_t>(run.length, kListedBytes)));
             return QString::fromStdString("this " + bytesText(page.mine) + " | other " +
-                                          bytesText(page.other));
+                                          bytesText(page.other) + fieldText(run.offset));
         } catch (const FileError&) {
             return QString();
         }
@@ -487,7 +487,13 @@ void CompareController::land(std::int64_t start, std::int64_t end) {
     const std::int64_t from = std::max<std::int64_t>(0, start);
     if (onGoTo) onGoTo(from, std::min(end, *length) - from);
     m_tools.status.say("A difference of " + countOf(end - start, "byte", "bytes", sep) + " at offset " +
-                       offsetText(start, sep));
+                       offsetText(start, sep) + QString::fromStdString(fieldText(from)));
+}
+
+std::string CompareController::fieldText(std::int64_t offset) const {
+    if (!fieldAt || offset < 0) return {};
+    const auto field = fieldAt(offset);
+    return field ? " in " + *field : std::string();
 }
 
 void CompareController::realign() {

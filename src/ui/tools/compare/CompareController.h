@@ -62,10 +62,14 @@ public:
     std::function<std::optional<std::string>()> askExportPath;
     // Shows the bytes [offset, offset + length) and selects them as the range.
     std::function<void(std::int64_t offset, std::int64_t length)> onGoTo;
+    // The field of the structure shown whose bytes hold offset (a dotted path), named beside a run.
+    std::function<std::optional<std::string>(std::int64_t offset)> fieldAt;
     // The slices of the file on view that hold a difference changed ({offset, length} each; none: no marks).
     std::function<void(const std::vector<std::pair<std::int64_t, std::int64_t>>& slices)> onSlices;
 
 private:
+    // " in FIELD" for the structure's field at offset, or nothing.
+    std::string fieldText(std::int64_t offset) const;
     bool open(const std::string& path);
     void restart();
     void showPage();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KsParser.h"
+
+namespace zpeek {
+class FileHandles;
+}
+
+namespace zpeek::ks {
+
+// A parsed file as a tree a view opens a level at a time: a struct's children are its fields, then its
+// instances, worked out when the struct is first opened; an array's are its elements, made when first
+// asked for (a million elements cost a pointer each until then).
+class StructTree {
+public:
+    struct Node {
+        std::string name;  // "header", "[3]"
+        Span span;
+        Value value;
+        std::string doc;
+        Node* parent = nullptr;
+        int row = 0;
+
+    private:
+        friend class StructTree;
+        bool m_opened = false;
+        std::vector<std::unique_ptr<Node>> m_kids;  // an array's are made as they are asked for
+    };
+
+    // Parses the file open under no with format from offset at; a failure is kept, with what was read.
+    StructTree(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0);
+    ~StructTree();
+
+    Node& root() { return *m_root; }
+    // Children of node (none for a scalar); opening a struct works out its instances, and one that fails
+    // is kept as the tree's failure and left out.
+    int childCount(Node& node);
+    Node& child(Node& node, int row);
+    const std::optional<ParseFailure>& failure() const { return m_failure; }
+    const Format& format() const { return *m_format; }
+    // The dotted path of node: "sections[3].sh_offset".
+    static std::string pathOf(const Node& node);
+    // The innermost field whose bytes hold offset, going down through the fields read (opening the
+    // structs on the way); nothing where no field does.
+    Node* fieldAt(std::int64_t offset);
+    // Every node as JSON lines (instances worked out), then, where the parse failed, a line that says so.
+    std::string jsonLines();
+
+private:
+    void open(Node& node);
+
+    std::shared_ptr<const Format> m_format;
+    std::unique_ptr<KsParser> m_parser;
+    std::shared_ptr<StructObj> m_rootObj;
+    std::unique_ptr<Node> m_root;
+    std::optional<ParseFailure> m_failure;
+};
+
+}  // namespace zpeek::ks

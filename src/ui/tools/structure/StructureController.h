@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "FormatLibrary.h"
+#include "PosixFileTable.h"
+#include "PosixSaveTarget.h"
+#include "SaveFolder.h"
+#include "ViewedFile.h"
+
+namespace zpeek {
+
+class StructurePanel;
+struct ToolContext;
+
+// Wires Edit > Structure to its panel: the file on view parsed with the format its bytes name (or the
+// one picked, or a .ksy opened), from its start or from an offset; a pick selects the field's bytes. Another
+// file, or F5, parses afresh.
+class StructureController : public QObject {
+public:
+    // folders: where formats are looked for, the user's first.
+    StructureController(const ToolContext& tools, std::vector<std::string> folders);
+    ~StructureController() override;
+
+    // Shows the panel and parses the file on view.
+    void show();
+    // Parses the file on view from offset at with the format chosen; the panel says what came of it.
+    void apply(std::int64_t at = 0);
+    void pageShown(const ViewedFile& now);
+    // The dotted path of the innermost field whose bytes hold offset, while a structure is shown.
+    std::optional<std::string> fieldAt(std::int64_t offset);
+    void exportJson(const std::string& path);
+    StructurePanel* panel() const { return m_panel; }
+
+    // The user picked the field at offset covering length bytes.
+    std::function<void(std::int64_t offset, std::int64_t length)> onPicked;
+    // Asked for the offset to apply at, a .ksy to open and where to export; nothing when cancelled.
+    std::function<std::optional<std::int64_t>()> askOffset;
+    std::function<std::optional<std::string>()> askFormatFile, askExportPath;
+
+private:
+    const ToolContext& m_tools;
+    ks::FormatLibrary m_library;
+    StructurePanel* m_panel;
+    PosixFileTable m_own;  // the tree reads through its own descriptor as its levels are opened
+    PosixSaveTarget m_target;
+    SaveFolder m_folder;
+    ResultOwner m_result;
+    std::int64_t m_at = 0;
+};
+
+}  // namespace zpeek

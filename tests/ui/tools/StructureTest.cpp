@@ -1,0 +1,135 @@
+// The Structure panel through the window: the format a file's bytes pick, from the user's own folder;
+// a picked field selected as the range; a failed parse; a format applied at an offset; another file
+// parsed afresh; export; and the comparison naming the field a difference falls in.
+#include <zlib.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeView>
+
+#include "DifferencesPanel.h"
+#include "StructureModel.h"
+#include "StructurePanel.h"
+#include "UiFixture.h"
+
+namespace zpeek::test {
+namespace {
+
+class Structure : public AppTest {
+protected:
+    Structure() {
+        // The built-in formats sit beside the program, which a test is not: the user's folder gets them.
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPEEK/formats";
+        QDir().mkpath(folder);
+        for (const char* name : {"png", "gzip"})
+            QFile::copy(QString(ZPEEK_BIN_DIR "/formats/") + name + ".ksy", folder + "/" + name + ".ksy");
+        relaunch();
+    }
+
+    static std::string png(std::uint32_t width) {
+        std::string s = "\x89PNG\r\n\x1a\n";
+        auto be = [](std::uint32_t v) {
+            return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 8), static_cast<char>(v)};
+        };
+        auto chunk = [&](const std::string& type, const std::string& data) {
+            const std::string covered = type + data;
+            s += be(static_cast<std::uint32_t>(data.size())) + covered +
+                 be(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(covered.data()),
+                                                     static_cast<uInt>(covered.size()))));
+        };
+        chunk("IHDR", be(width) + be(2) + std::string("\x08\x02\x00\x00\x00", 5));
+        chunk("IEND", "");
+        return s;
+    }
+
+    StructurePanel* panel() { return app->window().panel<StructurePanel>(); }
+    QTreeView* tree() { return panel()->view(); }
+    // The node at the dotted path of names, opening each level on the way.
+    QModelIndex at(std::initializer_list<const char*> names) {
+        QAbstractItemModel* m = tree()->model();
+        QModelIndex i;
+        for (const char* name : names) {
+            QModelIndex found;
+            for (int r = 0; r < m->rowCount(i) && !found.isValid(); ++r)
+                if (m->index(r, 0, i).data().toString() == name) found = m->index(r, 0, i);
+            EXPECT_TRUE(found.isValid()) << name;
+            if (!found.isValid()) return {};
+            i = found;
+        }
+        return i;
+    }
+    QString value(const QModelIndex& i) { return i.sibling(i.row(), 3).data().toString(); }
+    std::pair<std::int64_t, std::int64_t> selected() {
+        const auto r = app->selection().range();
+        return r ? std::pair{r->start, r->length} : std::pair<std::int64_t, std::int64_t>{-1, 0};
+    }
+};
+
+TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
+    app->fileCommands().openPath(makeFile("a.png", png(3)));
+    action("mnuStructure")->trigger();
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->message(), "PNG image at 0x0");
+    const QModelIndex width = at({"chunks", "[0]", "content", "data", "width"});
+    EXPECT_EQ(value(width), "3");
+    EXPECT_EQ(width.sibling(width.row(), 1).data().toString(), "0x10");
+    EXPECT_EQ(width.sibling(width.row(), 2).data().toString(), "4");
+    EXPECT_EQ(value(at({"chunks", "[0]", "content", "data", "color_type"})), "color_type::truecolor (2)");
+    EXPECT_EQ(value(at({"chunks", "[0]", "crc_ok"})), "true");
+    EXPECT_FALSE(at({"chunks", "[0]", "length"}).data(Qt::ToolTipRole).toString().isEmpty());
+    tree()->setCurrentIndex(width);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{16, 4}));
+
+    // A format that does not fit: what was read, and where and why it stopped.
+    panel()->setFormat("gzip");
+    panel()->onFormatChosen();
+    EXPECT_TRUE(panel()->message().contains("the parse failed at magic (offset 0x0)"))
+        << panel()->message().toStdString();
+    EXPECT_EQ(value(at({"magic"})), "[0x89, 0x50]");
+
+    // Applied at an offset, as to a file inside another one.
+    panel()->setFormat({});
+    app->fileCommands().openPath(makeFile("inside.bin", std::string(100, 'x') + png(7)));
+    EXPECT_EQ(panel()->message(), "No format applies itself here: pick one above, or open a .ksy file.");
+    app->structure().askOffset = [] { return std::optional<std::int64_t>(100); };
+    panel()->onApplyAt();
+    EXPECT_EQ(panel()->message(), "PNG image at 0x64");
+    EXPECT_EQ(value(at({"chunks", "[0]", "content", "data", "width"})), "7");
+    EXPECT_EQ(at({"signature"}).sibling(at({"signature"}).row(), 1).data().toString(), "0x64");
+
+    // Exported as JSON lines, never over the file on view.
+    const std::string out = QFile::encodeName(dir.path()).toStdString() + "/tree.jsonl";
+    app->structure().exportJson(out);
+    QFile exported(QString::fromStdString(out));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        exported.readAll().contains("{\"path\": \"chunks[0].content.data.width\", \"offset\": 116, \"size\": "
+                                    "4, \"kind\": \"int\", \"value\": 7}"));
+    const std::string viewed = QFile::encodeName(dir.path()).toStdString() + "/inside.bin";
+    app->structure().exportJson(viewed);
+    ASSERT_FALSE(modals.seen.empty());
+    EXPECT_EQ(modals.seen.back().text, "The structure cannot be exported over the file on view.");
+}
+
+TEST_F(Structure, DifferencesAreNamedByTheFieldTheyFallIn) {
+    app->fileCommands().openPath(makeFile("a.png", png(3)));
+    action("mnuStructure")->trigger();
+    dialog->files.push_back(makeFile("b.png", png(4)));
+    action("mnuCompareWith")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->compare().running(); }, 60000));
+    DifferencesPanel* list = app->window().panel<DifferencesPanel>();
+    action("mnuDifferences")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->compare().running(); }, 60000));
+    EXPECT_TRUE(list->line(0).contains("in chunks[0].content.data.width")) << list->line(0).toStdString();
+    EXPECT_TRUE(list->line(1).contains("in chunks[0].crc")) << list->line(1).toStdString();
+    action("mnuNextDifference")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->compare().running(); }, 60000));
+    EXPECT_TRUE(app->window().status().contains("in chunks[0].content.data.width"))
+        << app->window().status().toStdString();
+}
+
+}  // namespace
+}  // namespace zpeek::test
