@@ -86,6 +86,8 @@ std::shared_ptr<StructObj> KsParser::makeStruct(StructObj* parent, const TypeSpe
 }
 
 void KsParser::count() {
+    if (m_stop && m_stop->load(std::memory_order_relaxed))
+        throw KsError(ErrorKind::Format, "the parse was stopped", m_stream->fileOffset(0));
     if (++m_values > m_mostValues)
         throw KsError(
             ErrorKind::Format,

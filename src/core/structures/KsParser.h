@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     KsParser(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0,
              std::int64_t mostValues = kMostValues);
 
+    // A flag another thread may raise to stop the parse: it then fails with "the parse was stopped".
+    void stopWith(const std::atomic<bool>* stop) { m_stop = stop; }
     // Parses the root struct's seq; nothing is thrown: a failure is kept in failure() and the root holds
     // what was read up to it.
     std::shared_ptr<StructObj> parse();
@@ -94,6 +97,7 @@ private:
     std::shared_ptr<StructObj> m_root;
     std::optional<ParseFailure> m_failure;
     std::int64_t m_values = 0, m_mostValues = kMostValues;
+    const std::atomic<bool>* m_stop = nullptr;
     int m_depth = 0;
 };
 

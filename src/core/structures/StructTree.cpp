@@ -23,9 +23,12 @@ std::unique_ptr<StructTree::Node> nodeOf(const Field& f, StructTree::Node* paren
 
 }  // namespace
 
-StructTree::StructTree(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at)
+StructTree::StructTree(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at,
+                       const std::atomic<bool>* stop)
     : m_format(std::move(format)), m_parser(std::make_unique<KsParser>(m_format, files, no, at)) {
+    m_parser->stopWith(stop);
     m_rootObj = m_parser->parse();
+    m_parser->stopWith(nullptr);
     m_failure = m_parser->failure();
     m_root = std::make_unique<Node>();
     m_root->name = m_format->id;

@@ -34,7 +34,9 @@ public:
     };
 
     // Parses the file open under no with format from offset at; a failure is kept, with what was read.
-    StructTree(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0);
+    // stop, when given, ends the parse early once raised (from another thread).
+    StructTree(std::shared_ptr<const Format> format, FileHandles& files, int no, std::int64_t at = 0,
+               const std::atomic<bool>* stop = nullptr);
     ~StructTree();
 
     Node& root() { return *m_root; }

@@ -46,6 +46,10 @@ protected:
     }
 
     StructurePanel* panel() { return app->window().panel<StructurePanel>(); }
+    // Waits for the parse, which runs on a thread of its own.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->structure().parsing(); }, 60000));
+    }
     QTreeView* tree() { return panel()->view(); }
     // The node at the dotted path of names, opening each level on the way.
     QModelIndex at(std::initializer_list<const char*> names) {
@@ -71,6 +75,7 @@ protected:
 TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     app->fileCommands().openPath(makeFile("a.png", png(3)));
     action("mnuStructure")->trigger();
+    settle();
     EXPECT_TRUE(panel()->isVisible());
     EXPECT_EQ(panel()->message(), "PNG image at 0x0");
     const QModelIndex width = at({"chunks", "[0]", "content", "data", "width"});
@@ -86,6 +91,7 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     // A format that does not fit: what was read, and where and why it stopped.
     panel()->setFormat("gzip");
     panel()->onFormatChosen();
+    settle();
     EXPECT_TRUE(panel()->message().contains("the parse failed at magic (offset 0x0)"))
         << panel()->message().toStdString();
     EXPECT_EQ(value(at({"magic"})), "[0x89, 0x50]");
@@ -93,9 +99,11 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     // Applied at an offset, as to a file inside another one.
     panel()->setFormat({});
     app->fileCommands().openPath(makeFile("inside.bin", std::string(100, 'x') + png(7)));
+    settle();
     EXPECT_EQ(panel()->message(), "No format applies itself here: pick one above, or open a .ksy file.");
     app->structure().askOffset = [] { return std::optional<std::int64_t>(100); };
     panel()->onApplyAt();
+    settle();
     EXPECT_EQ(panel()->message(), "PNG image at 0x64");
     EXPECT_EQ(value(at({"chunks", "[0]", "content", "data", "width"})), "7");
     EXPECT_EQ(at({"signature"}).sibling(at({"signature"}).row(), 1).data().toString(), "0x64");
@@ -117,6 +125,7 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
 TEST_F(Structure, DifferencesAreNamedByTheFieldTheyFallIn) {
     app->fileCommands().openPath(makeFile("a.png", png(3)));
     action("mnuStructure")->trigger();
+    settle();
     dialog->files.push_back(makeFile("b.png", png(4)));
     action("mnuCompareWith")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->compare().running(); }, 60000));

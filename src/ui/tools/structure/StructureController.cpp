@@ -33,6 +33,8 @@ StructureController::StructureController(const ToolContext& tools, std::vector<s
       m_library(std::move(folders), true),
       m_panel(new StructurePanel(&tools.window)),
       m_folder(tools) {
+    m_poll.setInterval(20);
+    connect(&m_poll, &QTimer::timeout, this, [this] { parsed(); });
     frmEditor& window = tools.window;
     window.addPanel(m_panel);
     m_panel->hide();
@@ -92,7 +94,9 @@ StructureController::StructureController(const ToolContext& tools, std::vector<s
     };
 }
 
-StructureController::~StructureController() = default;
+StructureController::~StructureController() {
+    stopParse();
+}
 
 void StructureController::show() {
     m_panel->show();
@@ -100,7 +104,16 @@ void StructureController::show() {
     apply(0);
 }
 
+void StructureController::stopParse() {
+    m_poll.stop();
+    if (!m_parse.valid()) return;
+    m_stop = true;
+    m_parse.wait();
+    m_parse = {};
+}
+
 void StructureController::apply(std::int64_t at) {
+    stopParse();
     m_panel->showTree(nullptr);
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) {
         m_panel->showMessage("No file is open.");
@@ -118,17 +131,14 @@ void StructureController::apply(std::int64_t at) {
             }
             name = found->path;
         }
-        auto tree = std::make_unique<ks::StructTree>(m_library.load(name), m_own, 1, at);
-        QString said =
-            QString::fromStdString(tree->format().title.empty() ? tree->format().id : tree->format().title) +
-            " at " + hex(at);
-        if (const auto& failure = tree->failure())
-            said += QString(": the parse failed at %1 (offset %2): %3")
-                        .arg(QString::fromStdString(failure->path),
-                             failure->error.offset() < 0 ? QString("-") : hex(failure->error.offset()),
-                             QString::fromStdString(failure->error.what()));
-        m_panel->showMessage(said);
-        m_panel->showTree(std::move(tree));
+        const auto format = m_library.load(name);
+        // A large table takes a while to read: the window goes on meanwhile, and the tree comes when done.
+        m_panel->showMessage("Reading the structure...");
+        m_stop = false;
+        m_parse = std::async(std::launch::async, [this, format, at] {
+            return std::make_unique<ks::StructTree>(format, m_own, 1, at, &m_stop);
+        });
+        m_poll.start();
     } catch (const ks::KsError& e) {
         m_panel->showMessage(QString("The format cannot be used: ") + e.what());
     } catch (const FileError& e) {
@@ -136,12 +146,39 @@ void StructureController::apply(std::int64_t at) {
     }
 }
 
+void StructureController::parsed() {
+    if (!m_parse.valid() || m_parse.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    m_poll.stop();
+    std::unique_ptr<ks::StructTree> tree;
+    try {
+        tree = m_parse.get();
+    } catch (const std::exception& e) {
+        m_parse = {};
+        m_panel->showMessage(QString("The structure could not be read: ") + e.what());
+        return;
+    }
+    m_parse = {};
+    QString said =
+        QString::fromStdString(tree->format().title.empty() ? tree->format().id : tree->format().title) +
+        " at " + hex(m_at);
+    if (const auto& failure = tree->failure())
+        said += QString(": the parse failed at %1 (offset %2): %3")
+                    .arg(QString::fromStdString(failure->path),
+                         failure->error.offset() < 0 ? QString("-") : hex(failure->error.offset()),
+                         QString::fromStdString(failure->error.what()));
+    m_panel->showMessage(said);
+    m_panel->showTree(std::move(tree));
+}
+
 void StructureController::pageShown(const ViewedFile& now) {
     if (!m_result.lostTo(now)) return;
-    if (m_panel->isVisible())
+    if (m_panel->isVisible()) {
         apply(0);
-    else
-        m_panel->showTree(nullptr), m_panel->showMessage({});
+        return;
+    }
+    stopParse();
+    m_panel->showTree(nullptr);
+    m_panel->showMessage({});
 }
 
 std::optional<std::string> StructureController::fieldAt(std::int64_t offset) {
@@ -153,7 +190,7 @@ std::optional<std::string> StructureController::fieldAt(std::int64_t offset) {
 }
 
 void StructureController::exportJson(const std::string& path) {
-    ks::StructTree* tree = m_panel->tree();
+    ks::StructTree* tree = m_panel->tree();  // nothing while a parse is under way
     if (!tree) return;
     m_folder.used(path);
     try {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "PosixFileTable.h"
 #include "PosixSaveTarget.h"
 #include "SaveFolder.h"
+#include "StructTree.h"
 #include "ViewedFile.h"
 
 namespace zpeek {
@@ -28,8 +33,11 @@ public:
 
     // Shows the panel and parses the file on view.
     void show();
-    // Parses the file on view from offset at with the format chosen; the panel says what came of it.
+    // Parses the file on view from offset at with the format chosen, on a thread of its own; the panel
+    // says what came of it once it is done.
     void apply(std::int64_t at = 0);
+    // Whether a parse is under way.
+    bool parsing() const { return m_parse.valid(); }
     void pageShown(const ViewedFile& now);
     // The dotted path of the innermost field whose bytes hold offset, while a structure is shown.
     std::optional<std::string> fieldAt(std::int64_t offset);
@@ -43,6 +51,9 @@ public:
     std::function<std::optional<std::string>()> askFormatFile, askExportPath;
 
 private:
+    void stopParse();
+    void parsed();
+
     const ToolContext& m_tools;
     ks::FormatLibrary m_library;
     StructurePanel* m_panel;
@@ -51,6 +62,10 @@ private:
     SaveFolder m_folder;
     ResultOwner m_result;
     std::int64_t m_at = 0;
+    // The parse under way: its result, the flag that stops it, and the poll that shows it when done.
+    std::future<std::unique_ptr<ks::StructTree>> m_parse;
+    std::atomic<bool> m_stop{false};
+    QTimer m_poll;
 };
 
 }  // namespace zpeek
