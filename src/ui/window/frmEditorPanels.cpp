@@ -30,8 +30,10 @@ void frmEditor::addPanel(QDockWidget* panel, Qt::DockWidgetArea area) {
     addDockWidget(area, panel);
     panel->hide();
     if (area == Qt::RightDockWidgetArea) {
-        // A tab may be narrower than its lines like: they are cut, and its lists scroll.
-        if (panel->widget()) panel->widget()->setMinimumSize(kLeastTab, kLeastTabHeight);
+        // A tab may be narrower than its lines like: they are cut, and its lists scroll. It is as low as
+        // its controls and a few rows of its list allow, and no lower than kLeastTabHeight.
+        if (QWidget* body = panel->widget())
+            body->setMinimumSize(kLeastTab, std::max(kLeastTabHeight, body->minimumSizeHint().height()));
         if (!m_tabs.empty()) tabifyDockWidget(m_tabs.back(), panel);
         m_tabs.push_back(panel);
     }

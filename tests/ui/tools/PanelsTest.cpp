@@ -5,11 +5,13 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
 
 #include "ComparePanel.h"
+#include "StructurePanel.h"
 #include "UiFixture.h"
 
 namespace zpeek::test {
@@ -230,6 +232,14 @@ TEST_F(Panels, EveryPanelShownIsUsableOnEveryScreen) {
         EXPECT_GE(tab->widget()->height(), tab->widget()->minimumHeight());
         EXPECT_GE(tab->widget()->minimumHeight(), 100);
         EXPECT_FALSE(w.client()->visibleRegion().isEmpty());
+        // The Structure panel, brought to the front among the tabs, shows rows of fields.
+        action("mnuStructure")->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !app->structure().parsing(); }));
+        QApplication::processEvents();
+        QTreeView* fields = w.panel<StructurePanel>()->view();
+        EXPECT_TRUE(fields->isVisible());
+        EXPECT_GE(fields->visibleRegion().boundingRect().height(), fields->minimumHeight());
+        EXPECT_TRUE(whole(w.statusBar()));
         compare->close();
     }
 }

@@ -34,14 +34,16 @@ StructurePanel::StructurePanel(QWidget* parent) : QDockWidget("Structure", paren
     connect(m_formats, &QComboBox::activated, this, [this] {
         if (onFormatChosen) onFormatChosen();
     });
-    grid->addWidget(m_formats, 0, 0, 1, 3);
-    grid->addWidget(button("Apply &At...", "StructureApplyAt", body, onApplyAt), 1, 0);
-    grid->addWidget(button("&Open Format...", "StructureOpenFormat", body, onOpenFormat), 1, 1);
-    grid->addWidget(button("Export &JSON...", "StructureExport", body, onExport), 1, 2);
+    // One row of controls, so that the tree keeps the room where the panel is short.
+    grid->addWidget(m_formats, 0, 0);
+    grid->addWidget(button("Apply &At...", "StructureApplyAt", body, onApplyAt), 0, 1);
+    grid->addWidget(button("&Open Format...", "StructureOpenFormat", body, onOpenFormat), 0, 2);
+    grid->addWidget(button("Export &JSON...", "StructureExport", body, onExport), 0, 3);
+    grid->setColumnStretch(0, 1);
     m_message = new QLabel(body);
     m_message->setObjectName("StructureMessage");
     m_message->setWordWrap(true);
-    grid->addWidget(m_message, 2, 0, 1, 3);
+    grid->addWidget(m_message, 1, 0, 1, 4);
     m_model = new StructureModel(this);
     m_view = new QTreeView(body);
     m_view->setObjectName("StructureTree");
@@ -49,8 +51,10 @@ StructurePanel::StructurePanel(QWidget* parent) : QDockWidget("Structure", paren
     m_view->setUniformRowHeights(true);  // a million rows scroll without measuring each
     m_view->header()->setStretchLastSection(true);
     connect(m_view, &QTreeView::expanded, this, [this] { m_view->resizeColumnToContents(0); });
-    grid->addWidget(m_view, 3, 0, 1, 3);
-    grid->setRowStretch(3, 1);
+    // At least a few rows of fields, however little room the screen leaves.
+    m_view->setMinimumHeight(6 * m_view->fontMetrics().height() + m_view->header()->sizeHint().height());
+    grid->addWidget(m_view, 2, 0, 1, 4);
+    grid->setRowStretch(2, 1);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& at) {
                 if (ks::StructTree::Node* n = m_model->node(at); n && at.isValid() && onPick) onPick(*n);
