@@ -109,6 +109,8 @@ void ZpeekApp::wire() {
     m_selection.onChanged = [this] {
         m_values.refresh();
         m_overview.markRange();
+        const auto selected = m_selection.selection();
+        m_structure.selectionChanged(selected ? std::optional(selected->start) : std::nullopt);
     };
     m_strings.onPicked = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);

@@ -87,6 +87,14 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     EXPECT_FALSE(at({"chunks", "[0]", "length"}).data(Qt::ToolTipRole).toString().isEmpty());
     tree()->setCurrentIndex(width);
     EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{16, 4}));
+    // A byte selected in the rows picks the innermost field there, and keeps the user's selection.
+    app->selection().selectSpan(26, 2);
+    const QModelIndex compression = at({"chunks", "[0]", "content", "data", "compression_method"});
+    EXPECT_EQ(tree()->currentIndex(), compression);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{26, 2}));
+    // Picking a struct selects all of it.
+    tree()->setCurrentIndex(at({"chunks", "[0]", "content"}));
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{12, 17}));
 
     // A format that does not fit: what was read, and where and why it stopped.
     panel()->setFormat("gzip");

@@ -56,11 +56,14 @@ StructureController::StructureController(const ToolContext& tools, std::vector<s
         if (const auto path = askExportPath ? askExportPath() : std::nullopt) exportJson(*path);
     };
     m_panel->onPick = [this](ks::StructTree::Node& node) {
+        if (m_picking) return;
         if (node.span.start < 0 || node.span.end <= node.span.start) {
             m_tools.status.say("The field's bytes are not the file's own (they were unpacked or converted)");
             return;
         }
+        m_picking = true;
         if (onPicked) onPicked(node.span.start, node.span.end - node.span.start);
+        m_picking = false;
         m_tools.status.say(QString::fromStdString(ks::StructTree::pathOf(node)) + " at " +
                            hex(node.span.start));
     };
@@ -187,6 +190,16 @@ std::optional<std::string> StructureController::fieldAt(std::int64_t offset) {
     const ks::StructTree::Node* n = tree->fieldAt(offset);
     if (!n) return std::nullopt;
     return ks::StructTree::pathOf(*n);
+}
+
+void StructureController::selectionChanged(std::optional<std::int64_t> offset) {
+    ks::StructTree* tree = m_panel->tree();
+    if (m_picking || !offset || !tree || !m_panel->isVisible()) return;
+    if (ks::StructTree::Node* node = tree->fieldAt(*offset)) {
+        m_picking = true;
+        m_panel->pick(node);
+        m_picking = false;
+    }
 }
 
 void StructureController::exportJson(const std::string& path) {

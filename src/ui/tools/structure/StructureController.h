@@ -42,6 +42,9 @@ public:
     // The dotted path of the innermost field whose bytes hold offset, while a structure is shown.
     std::optional<std::string> fieldAt(std::int64_t offset);
     void exportJson(const std::string& path);
+    // The selection changed to start at offset (nothing: none): the innermost field there is picked in
+    // the tree, its bytes left as the user selected them.
+    void selectionChanged(std::optional<std::int64_t> offset);
     StructurePanel* panel() const { return m_panel; }
 
     // The user picked the field at offset covering length bytes.
@@ -62,6 +65,7 @@ private:
     SaveFolder m_folder;
     ResultOwner m_result;
     std::int64_t m_at = 0;
+    bool m_picking = false;  // the tree's pick follows the rows, not the other way
     // The parse under way: its result, the flag that stops it, and the poll that shows it when done.
     std::future<std::unique_ptr<ks::StructTree>> m_parse;
     std::atomic<bool> m_stop{false};
