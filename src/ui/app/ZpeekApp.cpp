@@ -123,6 +123,7 @@ void ZpeekApp::wire() {
     };
     m_compare.onGoTo = [this](std::int64_t offset, std::int64_t length) { m_selection.goTo(offset, length); };
     m_compare.fieldAt = [this](std::int64_t offset) { return m_structure.fieldAt(offset); };
+    m_status.fieldAt = [this](std::int64_t offset) { return m_structure.fieldAt(offset); };
     m_compare.onSlices = [this](const std::vector<std::pair<std::int64_t, std::int64_t>>& slices) {
         m_overview.markDifferences(slices);
     };

@@ -29,6 +29,8 @@ void StatusLine::pointerAt(int index) {
     if (!offset && m_holding) return;
     m_holding = false;
     m_pointerLine = cp437ToUnicode(pointerStatus(offset, value, m_separator()));
+    if (const auto field = offset && fieldAt ? fieldAt(*offset) : std::nullopt)
+        m_pointerLine += QString::fromStdString("  in " + *field);
     m_window.setStatus(m_pointerLine);
 }
 

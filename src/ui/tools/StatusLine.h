@@ -38,6 +38,8 @@ public:
     // After a search landed on the match at 0-based offset; after any search or Find all ended.
     std::function<void(std::int64_t offset)> onFound;
     std::function<void()> onEnded;
+    // The field of the structure shown whose bytes hold offset, named after the pointer's byte.
+    std::function<std::optional<std::string>(std::int64_t offset)> fieldAt;
 
     void searchStarted(std::int64_t from) override;
     void searchProgress(std::int64_t examined, std::int64_t length) override;

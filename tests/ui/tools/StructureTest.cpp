@@ -92,6 +92,10 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     const QModelIndex compression = at({"chunks", "[0]", "content", "data", "compression_method"});
     EXPECT_EQ(tree()->currentIndex(), compression);
     EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{26, 2}));
+    // The status bar names the field under the pointer.
+    app->window().onPointer(17);
+    EXPECT_TRUE(app->window().status().endsWith("  in chunks[0].content.data.width"))
+        << app->window().status().toStdString();
     // Picking a struct selects all of it.
     tree()->setCurrentIndex(at({"chunks", "[0]", "content"}));
     EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{12, 17}));

@@ -186,7 +186,7 @@ void StructureController::pageShown(const ViewedFile& now) {
 
 std::optional<std::string> StructureController::fieldAt(std::int64_t offset) {
     ks::StructTree* tree = m_panel->tree();
-    if (!tree) return std::nullopt;
+    if (!tree || !m_panel->isVisible()) return std::nullopt;
     const ks::StructTree::Node* n = tree->fieldAt(offset);
     if (!n) return std::nullopt;
     return ks::StructTree::pathOf(*n);

@@ -39,7 +39,7 @@ public:
     // Whether a parse is under way.
     bool parsing() const { return m_parse.valid(); }
     void pageShown(const ViewedFile& now);
-    // The dotted path of the innermost field whose bytes hold offset, while a structure is shown.
+    // The dotted path of the innermost field whose bytes hold offset, while the panel shows a structure.
     std::optional<std::string> fieldAt(std::int64_t offset);
     void exportJson(const std::string& path);
     // The selection changed to start at offset (nothing: none): the innermost field there is picked in
