@@ -115,6 +115,41 @@ StructTree::Node* StructTree::fieldAt(std::int64_t offset) {
     return at;
 }
 
+std::vector<Span> StructTree::leavesIn(std::int64_t from, std::int64_t to, std::size_t most) {
+    std::vector<Span> out;
+    leavesOf(*m_root, from, to, most, out, 0);
+    return out;
+}
+
+void StructTree::leavesOf(Node& node, std::int64_t from, std::int64_t to, std::size_t most,
+                          std::vector<Span>& out, int depth) {
+    const auto meets = [&](const Span& s) {
+        return s.start >= 0 && s.end > s.start && s.start < to && s.end > from;
+    };
+    if (out.size() >= most || depth > 512) return;
+    if (node.value.kind == Value::Kind::Array) {
+        const auto& spans = node.value.array->spans;
+        // Elements lie in order: start from the last one that starts at or before from.
+        auto it = std::upper_bound(spans.begin(), spans.end(), from,
+                                   [](std::int64_t o, const Span& s) { return o < s.start; });
+        for (auto i = static_cast<int>(it == spans.begin() ? 0 : it - spans.begin() - 1);
+             i < static_cast<int>(spans.size()) && spans[static_cast<std::size_t>(i)].start < to &&
+             out.size() < most;
+             ++i)
+            if (meets(spans[static_cast<std::size_t>(i)]))
+                leavesOf(child(node, i), from, to, most, out, depth + 1);
+        return;
+    }
+    if (node.value.kind == Value::Kind::Struct && !node.value.obj->fields.empty()) {
+        const auto& fields = node.value.obj->fields;
+        for (std::size_t i = 0; i < fields.size() && out.size() < most; ++i)
+            if (meets(fields[i].span))
+                leavesOf(child(node, static_cast<int>(i)), from, to, most, out, depth + 1);
+        return;
+    }
+    if (meets(node.span)) out.push_back(node.span);
+}
+
 std::string StructTree::jsonLines() {
     std::string out;
     auto failure = walkTree(*m_parser, *m_rootObj, [&](const DumpNode& n) { out += jsonLine(n); });

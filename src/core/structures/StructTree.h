@@ -51,11 +51,16 @@ public:
     // The innermost field whose bytes hold offset, going down through the fields read (opening the
     // structs on the way); nothing where no field does.
     Node* fieldAt(std::int64_t offset);
+    // The spans of the innermost fields read that lie in [from, to), in the file's order (a field that
+    // holds others is left for them): at most most of them.
+    std::vector<Span> leavesIn(std::int64_t from, std::int64_t to, std::size_t most = 1000);
     // Every node as JSON lines (instances worked out), then, where the parse failed, a line that says so.
     std::string jsonLines();
 
 private:
     void open(Node& node);
+    void leavesOf(Node& node, std::int64_t from, std::int64_t to, std::size_t most, std::vector<Span>& out,
+                  int depth);
 
     std::shared_ptr<const Format> m_format;
     std::unique_ptr<KsParser> m_parser;

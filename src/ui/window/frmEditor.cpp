@@ -164,6 +164,14 @@ std::vector<std::pair<int, int>> frmEditor::matchMarks(int line) const {
     return m_matches.at(static_cast<std::size_t>(line))->spans();
 }
 
+void frmEditor::markFields(const std::vector<bool>& tinted) {
+    markBytes(m_fields, tinted);
+}
+
+std::vector<std::pair<int, int>> frmEditor::fieldMarks(int line) const {
+    return m_fields.at(static_cast<std::size_t>(line))->spans();
+}
+
 void frmEditor::markBytes(const std::array<RowMark*, 25>& marks, const std::vector<bool>& on) {
     for (int g = 0; g < kGroups; ++g) {
         RowMark::Spans spans;
@@ -232,6 +240,9 @@ void frmEditor::buildLayout() {
         m_differences[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 40, 40, 90));
         m_matches[static_cast<std::size_t>(line)] = new RowMark(r, QColor(0, 170, 255, 90));
         m_marks[static_cast<std::size_t>(line)] = new RowMark(r, QColor(255, 190, 0, 110));
+        // Under the others: a faint tint, every other field of a structure.
+        m_fields[static_cast<std::size_t>(line)] = new RowMark(r, QColor(180, 120, 255, 70));
+        m_fields[static_cast<std::size_t>(line)]->lower();
     }
     m_footer = label(client, "hexFooter", twipRect(600, 7560, 12612, 276), kRuler, kBlack, kRed);
 

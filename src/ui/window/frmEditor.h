@@ -107,6 +107,10 @@ public:
     void markMatches(const std::vector<bool>& matched);
     // The spans (first column, count) tinted as matches on row line (1..24).
     std::vector<std::pair<int, int>> matchMarks(int line) const;
+    // Tints the bytes of every other field of a structure on the page, as markDifferences marks.
+    void markFields(const std::vector<bool>& tinted);
+    // The spans (first column, count) tinted as fields on row line (1..24).
+    std::vector<std::pair<int, int>> fieldMarks(int line) const;
 
     // ViewSurface
     void setText(Element e, std::string_view text) override;
@@ -203,6 +207,7 @@ private:
     std::array<class RowMark*, 25> m_marks{};        // 1..24
     std::array<class RowMark*, 25> m_differences{};  // 1..24
     std::array<class RowMark*, 25> m_matches{};      // 1..24
+    std::array<class RowMark*, 25> m_fields{};       // 1..24
     QLineEdit* m_dragRow = nullptr;                  // the row a press of the left button began a drag in
     int m_dragFrom = 0;                              // and its column
     bool m_dragging = false;  // the drag has left the pressed column: it selects a range

@@ -92,6 +92,11 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     const QModelIndex compression = at({"chunks", "[0]", "content", "data", "compression_method"});
     EXPECT_EQ(tree()->currentIndex(), compression);
     EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{26, 2}));
+    // Every other field of the page is tinted in the rows: chunks[0].length, .type's neighbour width, ...
+    const auto spans = app->window().fieldMarks(2);
+    ASSERT_GE(spans.size(), 2u);
+    EXPECT_EQ(spans[0], (std::pair<int, int>{8, 4}));
+    EXPECT_EQ(spans[1], (std::pair<int, int>{16, 4}));
     // The status bar names the field under the pointer.
     app->window().onPointer(17);
     EXPECT_TRUE(app->window().status().endsWith("  in chunks[0].content.data.width"))
@@ -132,6 +137,12 @@ TEST_F(Structure, TheTreeOfTheFileOnViewPicksFieldsAsTheRange) {
     app->structure().exportJson(viewed);
     ASSERT_FALSE(modals.seen.empty());
     EXPECT_EQ(modals.seen.back().text, "The structure cannot be exported over the file on view.");
+    // A closed panel leaves no tint and names no field.
+    EXPECT_FALSE(app->window().fieldMarks(4).empty());
+    panel()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->window().fieldMarks(4).empty());
+    EXPECT_FALSE(app->structure().fieldAt(120));
 }
 
 TEST_F(Structure, DifferencesAreNamedByTheFieldTheyFallIn) {

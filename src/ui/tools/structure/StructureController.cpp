@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <algorithm>
 
 #include "Offset.h"
 #include "Services.h"
@@ -33,6 +34,7 @@ StructureController::StructureController(const ToolContext& tools, std::vector<s
       m_library(std::move(folders), true),
       m_panel(new StructurePanel(&tools.window)),
       m_folder(tools) {
+    connect(m_panel, &QDockWidget::visibilityChanged, this, [this] { markPage(); });
     m_poll.setInterval(20);
     connect(&m_poll, &QTimer::timeout, this, [this] { parsed(); });
     frmEditor& window = tools.window;
@@ -118,6 +120,7 @@ void StructureController::stopParse() {
 void StructureController::apply(std::int64_t at) {
     stopParse();
     m_panel->showTree(nullptr);
+    markPage();
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) {
         m_panel->showMessage("No file is open.");
         return;
@@ -171,17 +174,37 @@ void StructureController::parsed() {
                          QString::fromStdString(failure->error.what()));
     m_panel->showMessage(said);
     m_panel->showTree(std::move(tree));
+    markPage();
 }
 
 void StructureController::pageShown(const ViewedFile& now) {
-    if (!m_result.lostTo(now)) return;
-    if (m_panel->isVisible()) {
-        apply(0);
+    if (m_result.lostTo(now)) {
+        if (m_panel->isVisible()) {
+            apply(0);
+        } else {
+            stopParse();
+            m_panel->showTree(nullptr);
+            m_panel->showMessage({});
+        }
+    }
+    markPage();
+}
+
+void StructureController::markPage() {
+    ks::StructTree* tree = m_panel->tree();
+    const auto start = m_tools.viewer.offsetOf(0);
+    if (!tree || !m_panel->isVisible() || !start) {
+        m_tools.window.markFields({});
         return;
     }
-    stopParse();
-    m_panel->showTree(nullptr);
-    m_panel->showMessage({});
+    constexpr std::int64_t kPage = 800;
+    std::vector<bool> tinted(kPage, false);
+    const auto leaves = tree->leavesIn(*start, *start + kPage);
+    for (std::size_t i = 1; i < leaves.size(); i += 2)
+        for (std::int64_t o = std::max(*start, leaves[i].start); o < std::min(*start + kPage, leaves[i].end);
+             ++o)
+            tinted[static_cast<std::size_t>(o - *start)] = true;
+    m_tools.window.markFields(tinted);
 }
 
 std::optional<std::string> StructureController::fieldAt(std::int64_t offset) {

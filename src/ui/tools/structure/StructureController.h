@@ -56,6 +56,8 @@ public:
 private:
     void stopParse();
     void parsed();
+    // Tints every other field of the page on view in the rows, while the panel shows a structure.
+    void markPage();
 
     const ToolContext& m_tools;
     ks::FormatLibrary m_library;
