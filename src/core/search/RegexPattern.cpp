@@ -35,7 +35,9 @@ bool missesLoopEnds() {
         bool missed = false;
         if (hs_alloc_scratch(db, &scratch) == HS_SUCCESS) {
             for (int len = 0; len < 300 && !missed; ++len) {
-                const std::string text = "x" + std::string(static_cast<std::size_t>(len), 'c') + "y";
+                std::string text = "x";
+                text.append(static_cast<std::size_t>(len), 'c');
+                text += 'y';
                 int ends = 0;
                 hs_scan(db, text.data(), static_cast<unsigned>(text.size()), 0, scratch, countEnd, &ends);
                 missed = ends == 0;

@@ -22,7 +22,7 @@ constexpr int kDeepest = 256;                      // structs within structs, an
 std::string errorPath(const StructObj* obj, const AttrSpec& a, std::int64_t index) {
     std::string p = KsParser::pathOf(*obj);
     p += (p.empty() ? "" : ".") + (a.id.empty() ? std::string("_unnamed") : a.id);
-    if (index >= 0) p += "[" + std::to_string(index) + "]";
+    if (index >= 0) p += indexText(index);
     return p;
 }
 
@@ -48,7 +48,7 @@ std::string KsParser::pathOf(const StructObj& obj) {
                 if (f.value.kind == Value::Kind::Array && o->index >= 0 &&
                     static_cast<std::size_t>(o->index) < f.value.array->items.size() &&
                     f.value.array->items[static_cast<std::size_t>(o->index)].obj.get() == o)
-                    part = f.spec->id + "[" + std::to_string(o->index) + "]";
+                    part = f.spec->id + indexText(o->index);
             }
         };
         look(p->fields);

@@ -45,6 +45,15 @@ struct Value {
     const char* kindName() const;
 };
 
+// "[n]", an element's index as paths and the tree show it. (Appended piece by piece: a text put before a
+// temporary one trips GCC's -Wrestrict under Debian's hardening flags.)
+inline std::string indexText(std::int64_t n) {
+    std::string s = "[";
+    s += std::to_string(n);
+    s += ']';
+    return s;
+}
+
 // Where a field's bytes lie in the file: [start, end), or -1 each where they came from a processed or
 // substream buffer that does not map to it.
 struct Span {

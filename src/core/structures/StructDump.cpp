@@ -22,7 +22,7 @@ void walkValue(KsParser& parser, const std::string& path, const Span& span, cons
     } else if (v.kind == Value::Kind::Array) {
         const ArrayObj& array = *v.array;
         for (std::size_t i = 0; i < array.items.size(); ++i)
-            walkValue(parser, path + "[" + std::to_string(i) + "]",
+            walkValue(parser, path + indexText(static_cast<std::int64_t>(i)),
                       i < array.spans.size() ? array.spans[i] : Span{}, array.items[i], out);
     }
 }
@@ -103,7 +103,7 @@ std::string valueText(const Value& v) {
         case Value::Kind::Struct:
             return "{";
         case Value::Kind::Array:
-            return "[" + std::to_string(v.array->items.size()) + "]";
+            return indexText(static_cast<std::int64_t>(v.array->items.size()));
         case Value::Kind::Stream:
             return "<stream of " + std::to_string(v.stream->size()) + " bytes>";
     }

@@ -72,7 +72,7 @@ StructTree::Node& StructTree::child(Node& node, int row) {
     if (!slot) {
         const ArrayObj& array = *node.value.array;
         slot = std::make_unique<Node>();
-        slot->name = "[" + std::to_string(row) + "]";
+        slot->name = indexText(row);
         slot->value = array.items[static_cast<std::size_t>(row)];
         if (static_cast<std::size_t>(row) < array.spans.size())
             slot->span = array.spans[static_cast<std::size_t>(row)];
