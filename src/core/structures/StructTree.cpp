@@ -104,9 +104,8 @@ StructTree::Node* StructTree::fieldAt(std::int64_t offset) {
             if (it != spans.begin() && holds(*(it - 1)))
                 next = &child(*n, static_cast<int>(it - spans.begin() - 1));
         } else if (n->value.kind == Value::Kind::Struct) {
-            const auto& fields = n->value.obj->fields;
-            for (std::size_t i = 0; i < fields.size() && !next; ++i)
-                if (holds(fields[i].span)) next = &child(*n, static_cast<int>(i));
+            for (int i = 0; i < childCount(*n) && !next; ++i)
+                if (holds(child(*n, i).span)) next = &child(*n, i);
         }
         if (!next) break;
         at = next;
@@ -140,11 +139,10 @@ void StructTree::leavesOf(Node& node, std::int64_t from, std::int64_t to, std::s
                 leavesOf(child(node, i), from, to, most, out, depth + 1);
         return;
     }
-    if (node.value.kind == Value::Kind::Struct && !node.value.obj->fields.empty()) {
-        const auto& fields = node.value.obj->fields;
-        for (std::size_t i = 0; i < fields.size() && out.size() < most; ++i)
-            if (meets(fields[i].span))
-                leavesOf(child(node, static_cast<int>(i)), from, to, most, out, depth + 1);
+    if (node.value.kind == Value::Kind::Struct && childCount(node) > 0) {
+        // Its fields, then its instances read from the file (a table a header points to).
+        for (int i = 0; i < childCount(node) && out.size() < most; ++i)
+            if (Node& c = child(node, i); meets(c.span)) leavesOf(c, from, to, most, out, depth + 1);
         return;
     }
     if (meets(node.span)) out.push_back(node.span);

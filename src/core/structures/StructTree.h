@@ -48,11 +48,11 @@ public:
     const Format& format() const { return *m_format; }
     // The dotted path of node: "sections[3].sh_offset".
     static std::string pathOf(const Node& node);
-    // The innermost field whose bytes hold offset, going down through the fields read (opening the
-    // structs on the way); nothing where no field does.
+    // The innermost field whose bytes hold offset, going down through each struct's fields and the
+    // instances it reads (opening the structs on the way); nothing where no field does.
     Node* fieldAt(std::int64_t offset);
-    // The spans of the innermost fields read that lie in [from, to), in the file's order (a field that
-    // holds others is left for them): at most most of them.
+    // The spans of the innermost fields and instances that lie in [from, to) (a field that holds others
+    // is left for them), a struct's fields before its instances: at most most of them.
     std::vector<Span> leavesIn(std::int64_t from, std::int64_t to, std::size_t most = 1000);
     // Every node as JSON lines (instances worked out), then, where the parse failed, a line that says so.
     std::string jsonLines();
