@@ -20,10 +20,11 @@ int countEnd(unsigned, unsigned long long, unsigned long long, unsigned, void* c
     return 0;
 }
 
-// Whether this machine's Vectorscan misses ends of a loop that is left by one byte ("[^"]*", ".*b"): the
-// Vectorscan of Debian 12 skips to that byte with an AVX-512 search that loses a buffer's last bytes on
-// processors that have it. Found out once, by scanning for such a loop.
-bool missesLoopEnds() {
+// Whether this machine's Vectorscan misses ends it finds by searching for one byte: the Vectorscan of
+// Debian 12 searches with AVX-512 where the processor has it, and loses a buffer's last bytes (a loop
+// left by one byte, "[^"]*" or ".*b", misses nearly every end; a literal byte, the ones near the end).
+// Found out once, by scanning for such a loop.
+bool missesEnds() {
     static const bool misses = [] {
         hs_database_t* db = nullptr;
         hs_compile_error_t* error = nullptr;
@@ -52,6 +53,10 @@ bool missesLoopEnds() {
 
 }  // namespace
 
+bool RegexPattern::quickScanMissesEnds() {
+    return missesEnds();
+}
+
 RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     if (text.empty()) return {nullptr, "The pattern is empty"};
     std::shared_ptr<RegexPattern> regex(new RegexPattern);
@@ -74,11 +79,10 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
             regex->m_re2 = std::move(canonical);
         }
     }
-    // Where this Vectorscan would miss a loop's ends, it is given an expression that matches more, with
-    // no loop left by one byte; RE2 confirms each end it reports.
-    const std::string quick = tree && RegexSyntax::unbounded(*tree) && missesLoopEnds()
-                                  ? RegexSyntax::canonical(RegexSyntax::widened(*tree))
-                                  : both;
+    // Where this Vectorscan would miss ends, it is given an expression that matches more, with no byte
+    // standing alone to search for; RE2 confirms each end it reports (so no end is taken on its word).
+    const bool widen = tree && missesEnds();
+    const std::string quick = widen ? RegexSyntax::canonical(RegexSyntax::widened(*tree)) : both;
     // Vectorscan reads the expression as a C string: a NUL byte in it would end it there.
     if (quick.find('\0') != std::string::npos)
         return {nullptr, "The pattern cannot be scanned for: write its NUL bytes as \\x00"};
@@ -102,10 +106,11 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
         hs_free_compile_error(error);
     }
     if (tree) {
-        const auto fixed = RegexSyntax::fixedLength(*tree, regex->m_longest);
-        if (fixed && *fixed > 0) regex->m_fixed = fixed;
         if (const auto bytes = RegexSyntax::byteClass(*tree); bytes && bytes->any())
             regex->m_class.emplace(*bytes);
+        // Widened, Vectorscan's ends are only candidates, unless the class is counted without it.
+        const auto fixed = RegexSyntax::fixedLength(*tree, regex->m_longest);
+        if (fixed && *fixed > 0 && (!widen || regex->m_class)) regex->m_fixed = fixed;
     }
     if (!bounded && tree) {
         regex->m_program = RegexProgram::compile(*tree);

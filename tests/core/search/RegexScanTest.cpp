@@ -283,14 +283,18 @@ TEST(RegexScan, MatchesOfOneLengthAreCountedWithoutTheSecondEngine) {
         SCOPED_TRACE(c.pattern);
         const auto regex = compiled(c.pattern);
         ASSERT_TRUE(regex);
-        EXPECT_EQ(regex->fixedLength(), c.length);
+        // Where Vectorscan misses ends, only a class counted without it keeps the shortcut.
+        const bool shortcut = !RegexPattern::quickScanMissesEnds() || regex->byteClass();
+        EXPECT_EQ(regex->fixedLength(), shortcut ? c.length : std::nullopt);
         if (!c.length) continue;
         for (const unsigned threads : {1u, 2u}) {
             RegexScan scan(regex, files, 1, 0, 4096, threads);
             RegexScan::Found found;
             while (!scan.run(files.length(1), RegexScan::Clock::time_point::max(), found)) {
             }
-            EXPECT_EQ(scan.lookedAt(), 0);
+            if (shortcut) {
+                EXPECT_EQ(scan.lookedAt(), 0);
+            }
             const auto want = wholeTextMatches(c.pattern, text);
             EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size()));
             EXPECT_EQ(found.listed, want);
@@ -334,6 +338,11 @@ TEST(RegexScan, TheEnginesAgreeOnEveryClassAndIgnoreCaseForAsciiOnly) {
          "aba" +
              nuls,
          {{2, 3}, {5, 8}}},
+        // Bytes found in the last bytes of a buffer, which Debian's Vectorscan loses with AVX-512.
+        {"a\x15"
+         "a.|a",
+         std::string(250, '\0') + "aaaa",
+         {{250, 1}, {251, 1}, {252, 1}, {253, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
