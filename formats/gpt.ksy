@@ -8,7 +8,7 @@ meta:
     at: 512
     contents: "EFI PART"
 doc: |
-  A GUID partition table (UEFI specification, chapter 5) on a disk of 512-byte sectors: the protective
+  A GUID partition table (as UEFI lays it out) on a disk of 512-byte sectors: the protective
   MBR in sector 0, the header in sector 1 and the partition entries where the header says.
 seq:
   - id: protective_mbr

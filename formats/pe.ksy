@@ -5,7 +5,7 @@ meta:
   endian: le
   encoding: ASCII
 doc: |
-  A Portable Executable (Microsoft PE/COFF specification): the MS-DOS header whose e_lfanew points to
+  A Portable Executable (Microsoft PE/COFF): the MS-DOS header whose e_lfanew points to
   the "PE\0\0" signature, the COFF file header, the optional header (PE32 or PE32+) with its data
   directories, and the section table.
 seq:

@@ -5,7 +5,7 @@ meta:
   endian: be
   encoding: ASCII
 doc: |
-  Portable Network Graphics (ISO/IEC 15948, W3C PNG specification): an 8-byte signature, then chunks,
+  Portable Network Graphics (ISO/IEC 15948): an 8-byte signature, then chunks,
   each a length, a four-letter type, its data and a CRC-32 of the type and data.
 seq:
   - id: signature

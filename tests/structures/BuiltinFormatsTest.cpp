@@ -1,6 +1,5 @@
-// The formats that come with the program, each over a small file made here from its format's own
-// specification: the format applies itself by the file's first bytes, and its fields say what was
-// written.
+// The formats that come with the program, each over a small file laid out here byte by byte: the
+// format applies itself by the file's first bytes, and its fields say what was written.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
