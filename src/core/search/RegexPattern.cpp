@@ -2,6 +2,7 @@
 
 #include "RegexMachine.h"
 #include "RegexSyntax.h"
+#include "VectorscanRuntime.h"
 
 #include <hs.h>
 #include <re2/re2.h>
@@ -15,46 +16,14 @@ namespace zpeek {
 
 namespace {
 
-int countEnd(unsigned, unsigned long long, unsigned long long, unsigned, void* context) {
-    ++*static_cast<int*>(context);
-    return 0;
-}
-
-// Whether this machine's Vectorscan misses ends it finds by searching for one byte: the Vectorscan of
-// Debian 12 searches with AVX-512 where the processor has it, and loses a buffer's last bytes (a loop
-// left by one byte, "[^"]*" or ".*b", misses nearly every end; a literal byte, the ones near the end).
-// Found out once, by scanning for such a loop.
-bool missesEnds() {
-    static const bool misses = [] {
-        hs_database_t* db = nullptr;
-        hs_compile_error_t* error = nullptr;
-        if (hs_compile("x[^y]*y", HS_FLAG_DOTALL, HS_MODE_BLOCK, nullptr, &db, &error) != HS_SUCCESS) {
-            hs_free_compile_error(error);
-            return false;
-        }
-        hs_scratch_t* scratch = nullptr;
-        bool missed = false;
-        if (hs_alloc_scratch(db, &scratch) == HS_SUCCESS) {
-            for (int len = 0; len < 300 && !missed; ++len) {
-                std::string text = "x";
-                text.append(static_cast<std::size_t>(len), 'c');
-                text += 'y';
-                int ends = 0;
-                hs_scan(db, text.data(), static_cast<unsigned>(text.size()), 0, scratch, countEnd, &ends);
-                missed = ends == 0;
-            }
-            hs_free_scratch(scratch);
-        }
-        hs_free_database(db);
-        return missed;
-    }();
-    return misses;
+const VectorscanRuntime& runtime() {
+    return VectorscanRuntime::get();
 }
 
 }  // namespace
 
 bool RegexPattern::quickScanMissesEnds() {
-    return missesEnds();
+    return runtime().missesEnds;
 }
 
 RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
@@ -81,14 +50,14 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
     }
     // Where this Vectorscan would miss ends, it is given an expression that matches more, with no byte
     // standing alone to search for; RE2 confirms each end it reports (so no end is taken on its word).
-    const bool widen = tree && missesEnds();
+    const bool widen = tree && runtime().missesEnds;
     const std::string quick = widen ? RegexSyntax::canonical(RegexSyntax::widened(*tree)) : both;
     // Vectorscan reads the expression as a C string: a NUL byte in it would end it there.
     if (quick.find('\0') != std::string::npos)
         return {nullptr, "The pattern cannot be scanned for: write its NUL bytes as \\x00"};
     hs_compile_error_t* error = nullptr;
-    if (hs_compile(quick.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, nullptr, &regex->m_database, &error) !=
-        HS_SUCCESS) {
+    if (hs_compile(quick.c_str(), HS_FLAG_DOTALL, HS_MODE_STREAM, runtime().platform, &regex->m_database,
+                   &error) != HS_SUCCESS) {
         std::string message = error ? error->message : "unknown error";
         hs_free_compile_error(error);
         if (message.find("empty") != std::string::npos)
@@ -133,11 +102,11 @@ RegexPattern::Scratch::~Scratch() {
 }
 
 RegexPattern::Stream::Stream(const RegexPattern& regex, Scratch& scratch) : m_scratch(scratch) {
-    if (hs_open_stream(regex.m_database, 0, &m_stream) != HS_SUCCESS) throw std::bad_alloc();
+    if (runtime().openStream(regex.m_database, 0, &m_stream) != HS_SUCCESS) throw std::bad_alloc();
 }
 
 RegexPattern::Stream::~Stream() {
-    if (m_stream) hs_close_stream(m_stream, m_scratch.get(), nullptr, nullptr);
+    if (m_stream) runtime().closeStream(m_stream, m_scratch.get(), nullptr, nullptr);
 }
 
 namespace {
@@ -150,12 +119,12 @@ int onEnd(unsigned, unsigned long long, unsigned long long to, unsigned, void* c
 }  // namespace
 
 void RegexPattern::Stream::scan(const std::uint8_t* data, std::size_t len, const Each& each) {
-    hs_scan_stream(m_stream, reinterpret_cast<const char*>(data), static_cast<unsigned>(len), 0,
-                   m_scratch.get(), onEnd, const_cast<Each*>(&each));
+    runtime().scanStream(m_stream, reinterpret_cast<const char*>(data), static_cast<unsigned>(len), 0,
+                         m_scratch.get(), onEnd, const_cast<Each*>(&each));
 }
 
 void RegexPattern::Stream::close(const Each& each) {
-    hs_close_stream(m_stream, m_scratch.get(), onEnd, const_cast<Each*>(&each));
+    runtime().closeStream(m_stream, m_scratch.get(), onEnd, const_cast<Each*>(&each));
     m_stream = nullptr;
 }
 

@@ -37,8 +37,9 @@ public:
         std::string error;
     };
     static Compiled compile(const std::string& text);
-    // Whether this machine's Vectorscan misses ends (an AVX-512 fault of Debian 12's): expressions are
-    // then given to it widened, and every end it reports is confirmed, those of one length too.
+    // Whether this machine's Vectorscan misses ends (an AVX-512 fault of Debian 12's) and no variant of
+    // it that does not can be called: expressions are then given to it widened, and every end it
+    // reports is confirmed, those of one length too.
     static bool quickScanMissesEnds();
     ~RegexPattern();
     RegexPattern(const RegexPattern&) = delete;

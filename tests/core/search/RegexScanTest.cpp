@@ -395,22 +395,58 @@ TEST(RegexScan, LongMatchesRunAsFarAsTheExpressionTakesThem) {
     }
 }
 
-// A loop left by one byte ("[^"]*", ".*b") ends wherever that byte comes, however many bytes the loop
-// takes first: some processors' Vectorscan skips such a loop with a search that loses the last bytes.
+// A loop left by one byte or a letter in either case ("[^"]*", ".*b", "(?i)q[^k]*k") ends wherever that
+// byte comes, however many bytes the loop takes first: some processors' Vectorscan skips such a loop with
+// a search that loses the last bytes of each buffer it is given.
 TEST(RegexScan, LoopsLeftByOneByteEndAtEveryLength) {
-    for (const char* pattern : {"\"[^\"]*\"", "a.*?b", "x[^y]+y"}) {
-        SCOPED_TRACE(pattern);
-        const auto regex = compiled(pattern);
+    const struct {
+        const char* pattern;
+        const char *open, *close;
+    } cases[] = {
+        {"\"[^\"]*\"", "\"", "\""}, {"a.*?b", "a", "b"},       {"x[^y]+y", "x", "y"},
+        {"(?i)q[^k]*k", "Q", "K"},  {"\\b[Kk]\\w*", ")", "k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto regex = compiled(c.pattern);
         ASSERT_TRUE(regex);
-        const std::string open(1, pattern[0]), close(1, pattern[std::string(pattern).size() - 1]);
+        const bool wordLoop = std::string(c.open) == ")";  // the match is the letters after the ')'
         std::string text;
         std::vector<Match> want;
         for (int len = 1; len < 300; ++len) {
-            want.push_back({static_cast<std::int64_t>(text.size()) + 1, len + 2});
-            text += "\n" + open + std::string(static_cast<std::size_t>(len), 'c') + close;
+            const auto at = static_cast<std::int64_t>(text.size()) + 1;
+            want.push_back(wordLoop ? Match{at + 1, len + 1} : Match{at, len + 2});
+            text += "\n" + std::string(c.open) +
+                    std::string(static_cast<std::size_t>(len), wordLoop ? 'k' : 'c') + c.close;
         }
         FileOf files(text);
         EXPECT_EQ(scanAll(files, regex, 0, 4 << 20, 1 << 20, 1).listed, want);
+    }
+}
+
+// The quick scan given a text in two parts reports an end that falls on the first part's last byte, as
+// the scan of a file read in chunks gives it: the same search that loses a buffer's last bytes at the
+// file's end would lose them at every chunk's.
+TEST(RegexScan, EndsOnAPartsLastByteAreReported) {
+    for (const char* pattern : {"x[^y]*y", "(?i)x[^k]*k"}) {
+        SCOPED_TRACE(pattern);
+        const auto regex = compiled(pattern);
+        ASSERT_TRUE(regex);
+        RegexPattern::Scratch scratch(*regex);
+        const char close = pattern[std::string(pattern).size() - 1];
+        for (int len = 0; len < 300; ++len) {
+            const std::string text =
+                "x" + std::string(static_cast<std::size_t>(len), 'c') + close + std::string(100, 'c');
+            const auto cut = static_cast<std::size_t>(len) + 2;
+            std::vector<std::int64_t> ends;
+            RegexPattern::Stream stream(*regex, scratch);
+            const RegexPattern::Stream::Each each = [&](std::int64_t end) { ends.push_back(end); };
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+            stream.scan(bytes, cut, each);
+            stream.scan(bytes + cut, text.size() - cut, each);
+            stream.close(each);
+            EXPECT_EQ(ends, std::vector<std::int64_t>{static_cast<std::int64_t>(cut)}) << "length " << len;
+        }
     }
 }
 
