@@ -124,10 +124,21 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         // looking ahead lasts (x.*y|x looks to the window's end from every x), then a byte.
         const std::int64_t reach =
             m_regex->program() ? std::clamp<std::int64_t>(lane.budget, 2, longest) : longest;
-        const std::int64_t to = std::min(textEnd ? bufEnd : bufEnd - 1, end + reach);
-        const auto span = m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
-                                              static_cast<std::size_t>(from - bufStart),
-                                              static_cast<std::size_t>(to - bufStart));
+        const std::int64_t cap = textEnd ? bufEnd : bufEnd - 1;
+        std::int64_t to = std::min(cap, end + reach);
+        const auto match = [&] {
+            return m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
+                                       static_cast<std::size_t>(from - bufStart),
+                                       static_cast<std::size_t>(to - bufStart));
+        };
+        auto span = match();
+        // A match that starts after the end reported may run past the window, which would cut it short:
+        // it is looked for again with the whole of its longest in view.
+        if (span && !m_regex->program() && bufStart + static_cast<std::int64_t>(span->start) + longest > to &&
+            to < cap) {
+            to = std::min(cap, bufStart + static_cast<std::int64_t>(span->start) + longest);
+            span = match();
+        }
         // What RE2 looked at: up to the match it found, or the whole window.
         const std::int64_t looked =
             span && !m_regex->program() ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;

@@ -379,6 +379,10 @@ TEST(RegexScan, LongMatchesRunAsFarAsTheExpressionTakesThem) {
         {"a.*?b", "a" + std::string(100000, 'c') + "bb", {{0, 100002}}},
         {"(?:\\x00\\x00)+", std::string(200001, '\0'), {{0, 200000}}},
         {"\\x00+$", std::string("\x05", 1) + std::string(150000, '\0'), {{1, 150000}}},
+        // An end reported before a ']' whose match begins after it: the greedy optional takes its byte.
+        {"aaa?aaa",
+         std::string(25, 'a') + "]" + std::string(20, 'a'),
+         {{0, 6}, {6, 6}, {12, 6}, {18, 6}, {26, 6}, {32, 6}, {38, 6}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
