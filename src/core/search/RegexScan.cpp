@@ -179,7 +179,11 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         if (start >= pieceEnd) return 0;  // the next piece's
         const auto matchLength = matchEnd - start;
         pos = std::max(pos, start + std::max<std::int64_t>(1, matchLength));
-        if (matchLength <= 0) return 1;  // a match of no bytes is passed over
+        if (matchLength <= 0) {
+            // A match of no bytes is passed over, and the next begins after it, as finditer has it.
+            floor = pos;
+            return 1;
+        }
         // The machine may look ahead a few times the bytes the scan passes.
         lane.budget += 8 * (pos - floor);
         floor = pos;
@@ -218,7 +222,12 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
                 if (Clock::now() >= deadline) return Ended::Deadline;
             }
             hold();
-            said = confirm(pending[done]);
+            // A match found that ends before this end (one after a match of no bytes, say) may leave
+            // another that ends here, whose end was heard already.
+            for (std::int64_t before = -1; said == 1 && pos < pending[done] && pos != before;) {
+                before = pos;
+                said = confirm(pending[done]);
+            }
         }
         if (said == -2) return Ended::Deadline;
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));

@@ -383,6 +383,8 @@ TEST(RegexScan, LongMatchesRunAsFarAsTheExpressionTakesThem) {
         {"aaa?aaa",
          std::string(25, 'a') + "]" + std::string(20, 'a'),
          {{0, 6}, {6, 6}, {12, 6}, {18, 6}, {26, 6}, {32, 6}, {38, 6}}},
+        // Matches of no bytes at nearly every byte, passed over, and the spaces matched among them.
+        {"\\s+|\\B", std::string(60, 'B') + "va \v\t\n \v", {{62, 1}, {64, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
