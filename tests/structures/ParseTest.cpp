@@ -283,3 +283,111 @@ TEST(KsParse, CountsAndSizesFromTheFileAreNeverAllocatedAhead) {
     ASSERT_FALSE(empty.empty());
     EXPECT_EQ(empty.back().rfind("error format", 0), 0u) << empty.back();
 }
+
+// A long array keeps only its first elements: each one past them is read again from its place when it is
+// asked for, and must be what the parse read first, in the dump, in expressions and through instances.
+TEST(KsParse, LongArraysReadElementsAgainAsTheyWereReadFirst) {
+    const std::string ksy =
+        "meta: {id: t}\nseq:\n  - {id: n, type: u2le}\n"
+        "  - {id: recs, type: 'rec(_index == 0 ? 0 : recs[_index - 1].tag)', repeat: expr, "
+        "repeat-expr: n}\n"
+        "  - {id: bits, type: b4, repeat: expr, repeat-expr: 100}\n"
+        "  - {id: tail, type: u1, repeat: until, repeat-until: _ == 255}\n"
+        "instances:\n  again: {pos: 2, type: u1, repeat: expr, repeat-expr: 100}\n"
+        "types:\n  rec:\n    params: [{id: before, type: u1}]\n"
+        "    seq: [{id: tag, type: u1}, {id: len, type: u1}, {id: body, size: len}]\n"
+        "    instances: {sum: {value: tag + before}}\n";
+    const int n = 300;
+    std::string bytes{static_cast<char>(n & 0xff), static_cast<char>(n >> 8)};
+    Lines want{"n 0 2 300"};
+    std::vector<std::pair<int, int>> recs;  // where each begins, its tag
+    for (int i = 0; i < n; ++i) {
+        const int tag = (i * 7) % 251, len = i % 5;
+        recs.emplace_back(static_cast<int>(bytes.size()), tag);
+        bytes += static_cast<char>(tag);
+        bytes += static_cast<char>(len);
+        bytes.append(static_cast<std::size_t>(len), static_cast<char>('a' + i % 26));
+    }
+    const auto recsEnd = bytes.size();
+    want.push_back("recs 2 " + std::to_string(recsEnd) + " [300]");
+    for (int i = 0; i < n; ++i) {
+        const int at = recs[static_cast<std::size_t>(i)].first,
+                  tag = recs[static_cast<std::size_t>(i)].second;
+        const int len = i % 5, end = at + 2 + len,
+                  before = i == 0 ? 0 : recs[static_cast<std::size_t>(i) - 1].second;
+        const std::string p = "recs[" + std::to_string(i) + "]";
+        want.push_back(p + " " + std::to_string(at) + " " + std::to_string(end) + " {");
+        want.push_back(p + ".tag " + std::to_string(at) + " " + std::to_string(at + 1) + " " +
+                       std::to_string(tag));
+        want.push_back(p + ".len " + std::to_string(at + 1) + " " + std::to_string(at + 2) + " " +
+                       std::to_string(len));
+        char hex[8];
+        std::string text = "[";
+        for (int k = 0; k < len; ++k) {
+            std::snprintf(hex, sizeof hex, "%s0x%02x", k ? ", " : "", 'a' + i % 26);
+            text += hex;
+        }
+        want.push_back(p + ".body " + std::to_string(at + 2) + " " + std::to_string(end) + " " + text + "]");
+        want.push_back(p + ".sum - - " + std::to_string(tag + before));
+    }
+    // 100 fields of four bits over 50 bytes: every other one starts within a byte.
+    const std::size_t bitsAt = bytes.size();
+    for (int i = 0; i < 100; i += 2) bytes += static_cast<char>(((i % 16) << 4) | ((i + 1) % 16));
+    want.push_back("bits " + std::to_string(bitsAt) + " " + std::to_string(bitsAt + 50) + " [100]");
+    for (int i = 0; i < 100; ++i) {
+        const auto from = bitsAt + static_cast<std::size_t>(i / 2),
+                   to = bitsAt + static_cast<std::size_t>(i / 2 + 1);
+        want.push_back("bits[" + std::to_string(i) + "] " + std::to_string(from) + " " + std::to_string(to) +
+                       " " + std::to_string(i % 16));
+    }
+    const std::size_t tailAt = bytes.size();
+    want.push_back("tail " + std::to_string(tailAt) + " " + std::to_string(tailAt + 100) + " [100]");
+    for (int i = 0; i < 100; ++i) {
+        const int v = i == 99 ? 255 : i;
+        bytes += static_cast<char>(v);
+        want.push_back("tail[" + std::to_string(i) + "] " +
+                       std::to_string(tailAt + static_cast<std::size_t>(i)) + " " +
+                       std::to_string(tailAt + static_cast<std::size_t>(i) + 1) + " " + std::to_string(v));
+    }
+    want.push_back("again 2 102 [100]");
+    for (int i = 0; i < 100; ++i)
+        want.push_back("again[" + std::to_string(i) + "] " + std::to_string(2 + i) + " " +
+                       std::to_string(3 + i) + " " +
+                       std::to_string(static_cast<unsigned char>(bytes[static_cast<std::size_t>(2 + i)])));
+    EXPECT_EQ(dumpOf(ksy, bytes), want);
+
+    const struct {
+        const char* expr;
+        std::string want;
+    } exprs[] = {
+        {"recs[250].tag", std::to_string((250 * 7) % 251)},
+        {"recs[299].sum", std::to_string((299 * 7) % 251 + (298 * 7) % 251)},
+        {"recs.last.len", "4"},
+        {"recs[123].body.size", "3"},
+        {"bits[99]", "3"},
+        {"bits[98]", "2"},
+        {"tail.max", "255"},
+        {"again[80]", std::to_string(static_cast<unsigned char>(bytes[82]))},
+        {"recs[300].tag", "error: index 300 outside an array of 300"},
+    };
+    for (const auto& e : exprs) EXPECT_EQ(valueOf(ksy, bytes, e.expr), e.want) << e.expr;
+}
+
+// An element let go is read again through the parse that read it; once that parse is over, asking for
+// one says so instead of reading through what is gone.
+TEST(KsParse, AnElementLetGoAfterTheParseIsOverIsAnError) {
+    MemoryFiles files;
+    files.add("/f", std::string(200, '\x05'));
+    files.open(1, "/f");
+    const auto format =
+        ks::loadFormatText("meta: {id: t}\nseq:\n  - {id: a, type: u1, repeat: eos}\n", "t.ksy");
+    std::shared_ptr<ks::StructObj> root;
+    {
+        ks::KsParser parser(format, files, 1);
+        root = parser.parse();
+        EXPECT_EQ(root->field("a")->value.array->at(150).i, 5);
+    }
+    const auto& array = *root->field("a")->value.array;
+    EXPECT_EQ(array.at(10).i, 5);
+    EXPECT_THROW(array.at(190), ks::KsError);
+}

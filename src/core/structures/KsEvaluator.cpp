@@ -82,7 +82,8 @@ bool KsParser::equal(const Value& a, const Value& b) {
     if ((a.kind == K::Bytes || a.kind == K::Array) && (b.kind == K::Bytes || b.kind == K::Array)) {
         auto items = [](const Value& v) {
             std::vector<Value> out;
-            if (v.kind == K::Array) return v.array->items;
+            if (v.kind == K::Array)
+                for (std::int64_t i = 0; i < v.array->size(); ++i) out.push_back(v.array->at(i));
             for (const char c : v.s) out.push_back(Value::integer(static_cast<unsigned char>(c)));
             return out;
         };
@@ -140,10 +141,10 @@ Value KsParser::eval(const Expr& e, const Scope& s) {
             const Value target = eval(*e.kids[0], s);
             const std::int64_t i = toInt(eval(*e.kids[1], s), "an index");
             if (target.kind == Value::Kind::Array) {
-                if (i < 0 || static_cast<std::size_t>(i) >= target.array->items.size())
+                if (i < 0 || i >= target.array->size())
                     wrongType("index " + std::to_string(i) + " outside an array of " +
-                              std::to_string(target.array->items.size()));
-                return target.array->items[static_cast<std::size_t>(i)];
+                              std::to_string(target.array->size()));
+                return target.array->at(i);
             }
             if (target.kind == Value::Kind::Bytes) {
                 if (i < 0 || static_cast<std::size_t>(i) >= target.s.size())
@@ -185,7 +186,10 @@ Value KsParser::eval(const Expr& e, const Scope& s) {
             }
             auto array = std::make_shared<ArrayObj>();
             array->items = std::move(items);
-            array->spans.resize(array->items.size());
+            for (std::size_t i = 0; i < array->items.size(); ++i) {
+                array->places.begin(-1, 0);
+                array->places.finish(-1);
+            }
             return Value::arrayValue(array);
         }
         case Expr::Op::Cast: {
@@ -292,15 +296,16 @@ Value KsParser::member(const Value& v, const std::string& n) {
             }
             break;
         case K::Array: {
-            const auto& items = v.array->items;
-            if (n == "size" || n == "length") return Value::integer(static_cast<std::int64_t>(items.size()));
+            const ArrayObj& items = *v.array;
+            if (n == "size" || n == "length") return Value::integer(items.size());
             if (n == "first" || n == "last" || n == "min" || n == "max") {
-                if (items.empty()) wrongType("." + n + " of an empty array");
-                if (n == "first") return items.front();
-                if (n == "last") return items.back();
-                Value best = items.front();
-                for (const Value& x : items)
-                    if (truthy(binary(n == "min" ? "<" : ">", x, best))) best = x;
+                if (items.size() == 0) wrongType("." + n + " of an empty array");
+                if (n == "first") return items.at(0);
+                if (n == "last") return items.at(items.size() - 1);
+                Value best = items.at(0);
+                for (std::int64_t i = 1; i < items.size(); ++i)
+                    if (const Value x = items.at(i); truthy(binary(n == "min" ? "<" : ">", x, best)))
+                        best = x;
                 return best;
             }
             break;

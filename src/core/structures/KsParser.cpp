@@ -45,9 +45,7 @@ std::string KsParser::pathOf(const StructObj& obj) {
         auto look = [&](const std::vector<Field>& fields) {
             for (const Field& f : fields) {
                 if (f.value.kind == Value::Kind::Struct && f.value.obj.get() == o) part = f.spec->id;
-                if (f.value.kind == Value::Kind::Array && o->index >= 0 &&
-                    static_cast<std::size_t>(o->index) < f.value.array->items.size() &&
-                    f.value.array->items[static_cast<std::size_t>(o->index)].obj.get() == o)
+                if (f.value.kind == Value::Kind::Array && f.value.array->holds(*o))
                     part = f.spec->id + indexText(o->index);
             }
         };
@@ -161,11 +159,19 @@ void KsParser::readAttr(StructObj& obj, const AttrSpec& a, std::size_t slot) {
             const std::int64_t before = io.bitPos();
             const std::int64_t offset = io.fileOffset(io.pos());
             array->items.emplace_back();
-            array->spans.push_back({io.fileOffset(before / 8), -1});
+            array->places.begin(io.fileOffset(before / 8), before);
             Value v = readOne(obj, a, io, i, [&](Value early) { array->items.back() = std::move(early); });
             array->items.back() = v;
-            array->spans.back().end = io.fileOffset(io.pos());
+            array->places.finish(io.fileOffset(io.pos()));
             check(obj, a, v, offset);
+            if (array->needsReread())
+                array->rereadWith([self = std::weak_ptr<KsParser*>(m_self), &obj, &a, stream = obj.io](
+                                      std::int64_t at, std::int64_t bitPos) {
+                    const auto parser = self.lock();
+                    if (!parser) throw KsError(ErrorKind::Format, "the parse that read the array is over");
+                    return (*parser)->reread(obj, a, stream, at, bitPos);
+                });
+            array->letGo();
             empty = io.bitPos() == before ? empty + 1 : 0;
             if ((a.repeat == AttrSpec::Repeat::Eos && empty > 0) || empty > kMostEmptyRepeats)
                 throw KsError(ErrorKind::Format, "the repetition goes on without reading a byte",
@@ -176,12 +182,37 @@ void KsParser::readAttr(StructObj& obj, const AttrSpec& a, std::size_t slot) {
     } catch (KsError& e) {
         if (!m_failure) {
             const Value& v = at().value;
-            const std::int64_t index =
-                v.kind == Value::Kind::Array ? static_cast<std::int64_t>(v.array->items.size()) - 1 : -1;
+            const std::int64_t index = v.kind == Value::Kind::Array ? v.array->size() - 1 : -1;
             m_failure = ParseFailure{e, errorPath(&obj, a, index)};
         }
         throw;
     }
+}
+
+Value KsParser::reread(StructObj& obj, const AttrSpec& a, const std::shared_ptr<KsStream>& io, std::int64_t i,
+                       std::int64_t bitPos) {
+    // What was read once is read again as it was: it counts for no limit, and a failure is the caller's.
+    const std::int64_t values = m_values;
+    const std::optional<ParseFailure> failure = m_failure;
+    const KsStream::Place place = io->place();
+    std::shared_ptr<KsStream> own = io;
+    std::swap(obj.io, own);
+    struct Back {
+        KsParser& p;
+        StructObj& obj;
+        std::shared_ptr<KsStream>& own;
+        const KsStream::Place& place;
+        std::int64_t values;
+        const std::optional<ParseFailure>& failure;
+        ~Back() {
+            obj.io->restore(place);
+            std::swap(obj.io, own);
+            p.m_values = values;
+            p.m_failure = failure;
+        }
+    } back{*this, obj, own, place, values, failure};
+    io->seek(bitPos / 8);
+    return readOne(obj, a, *io, i, [](Value) {});
 }
 
 Value KsParser::readOne(StructObj& obj, const AttrSpec& a, KsStream& io, std::int64_t index,

@@ -60,6 +60,9 @@ private:
         std::int64_t index = -1;
     };
 
+    // Element i of a's array in obj read again from bitPos in io, as it was read first.
+    Value reread(StructObj& obj, const AttrSpec& a, const std::shared_ptr<KsStream>& io, std::int64_t i,
+                 std::int64_t bitPos);
     void readSeq(StructObj& obj);
     void readAttr(StructObj& obj, const AttrSpec& a, std::size_t slot);
     Value readOne(StructObj& obj, const AttrSpec& a, KsStream& io, std::int64_t index,
@@ -99,6 +102,8 @@ private:
     std::int64_t m_values = 0, m_mostValues = kMostValues;
     const std::atomic<bool>* m_stop = nullptr;
     int m_depth = 0;
+    // Held by the arrays that read their elements again through this parser: gone with it.
+    std::shared_ptr<KsParser*> m_self = std::make_shared<KsParser*>(this);
 };
 
 }  // namespace zpeek::ks

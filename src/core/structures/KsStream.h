@@ -37,6 +37,14 @@ public:
     std::uint64_t readUnsigned(int bytes, bool littleEndian);
     std::uint64_t readBits(int n, bool littleEndianBits);
     void alignToByte() { m_bitsLeft = 0, m_bits = 0; }
+    // Where the stream is, bits of a partly read byte included, to come back to.
+    struct Place {
+        std::int64_t pos = 0;
+        unsigned __int128 bits = 0;
+        int bitsLeft = 0;
+    };
+    Place place() const { return {m_pos, m_bits, m_bitsLeft}; }
+    void restore(const Place& p) { m_pos = p.pos, m_bits = p.bits, m_bitsLeft = p.bitsLeft; }
     // Where byte term is first found from pos on, within limit bytes; nothing when it is not there.
     std::optional<std::int64_t> find(std::uint8_t term, std::int64_t limit);
     // A stream over the next n bytes (not moving this one).

@@ -1,5 +1,7 @@
 #include "KsValue.h"
 
+#include <algorithm>
+
 #include "KsFormat.h"
 
 namespace zpeek::ks {
@@ -91,6 +93,42 @@ const char* Value::kindName() const {
             return "stream";
     }
     return "value";
+}
+
+Value ArrayObj::at(std::int64_t i) const {
+    const auto n = static_cast<std::int64_t>(items.size());
+    const auto kept = static_cast<std::int64_t>(kKept);
+    if (i < std::min(n, kept)) return items[static_cast<std::size_t>(i)];
+    if (n > kept && i == size() - 1) return items.back();  // the one being read
+    const std::int64_t bitPos = places.bitPos(i);
+    if (bitPos % 8 != 0 || !m_reread) {
+        const auto it = std::lower_bound(m_pinned.begin(), m_pinned.end(), i,
+                                         [](const auto& p, std::int64_t j) { return p.first < j; });
+        if (it != m_pinned.end() && it->first == i) return it->second;
+    }
+    for (const auto& [j, v] : m_held)
+        if (j == i) return v;
+    Value v = m_reread(i, bitPos);
+    constexpr std::size_t kHeld = 16;
+    if (m_held.size() < kHeld)
+        m_held.emplace_back(i, v);
+    else
+        m_held[m_next++ % kHeld] = {i, v};
+    return v;
+}
+
+bool ArrayObj::holds(const StructObj& obj) const {
+    if (obj.index < 0 || obj.index >= size()) return false;
+    const auto i = static_cast<std::size_t>(obj.index);
+    if (i < items.size() && (i < kKept || obj.index == size() - 1)) return items[i].obj.get() == &obj;
+    return span(obj.index).start == obj.span.start;
+}
+
+void ArrayObj::letGo() {
+    if (items.size() <= kKept) return;
+    if (places.bitPos(size() - 1) % 8 != 0 || !m_reread)
+        m_pinned.emplace_back(size() - 1, std::move(items.back()));
+    items.pop_back();
 }
 
 const Field* StructObj::field(const std::string& id) const {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ElementPlaces.h"
 #include "KsError.h"
+#include "KsSpan.h"
 
 namespace zpeek::ks {
 
@@ -54,16 +57,34 @@ inline std::string indexText(std::int64_t n) {
     return s;
 }
 
-// Where a field's bytes lie in the file: [start, end), or -1 each where they came from a processed or
-// substream buffer that does not map to it.
-struct Span {
-    std::int64_t start = -1, end = -1;
-};
-
-// A repeated field's elements.
+// A repeated field's elements. A long one keeps only its first kKept elements' values: past them, each
+// element is let go once read, its place in its stream kept, and read again from there when asked for
+// (the last few asked for are held), so a table of any length costs a few words an element.
 struct ArrayObj {
-    std::vector<Value> items;
-    std::vector<Span> spans;
+    static constexpr std::size_t kKept = 64;
+    // Reads element i again from where it began in its stream.
+    using Reread = std::function<Value(std::int64_t i, std::int64_t bitPos)>;
+
+    std::vector<Value> items;  // the first elements, and the one being read
+    ElementPlaces places;      // every element's
+
+    std::int64_t size() const { return places.size(); }
+    Span span(std::int64_t i) const { return places.span(i); }
+    // Element i (0 <= i < size()), read again where it was let go; throws KsError when that fails.
+    Value at(std::int64_t i) const;
+    // Whether obj is one of the elements (one let go: one read again from the same place).
+    bool holds(const StructObj& obj) const;
+    // After element size() - 1 is read: past the kept ones it is let go (one that began within a byte is
+    // held instead, since it could not be read again alone). The first to go needs reread given.
+    bool needsReread() const { return !m_reread && items.size() > kKept; }
+    void rereadWith(Reread reread) { m_reread = std::move(reread); }
+    void letGo();
+
+private:
+    std::vector<std::pair<std::int64_t, Value>> m_pinned;  // by index, rising
+    Reread m_reread;
+    mutable std::vector<std::pair<std::int64_t, Value>> m_held;  // the last elements read again
+    mutable std::size_t m_next = 0;
 };
 
 struct TypeSpec;

@@ -21,9 +21,8 @@ void walkValue(KsParser& parser, const std::string& path, const Span& span, cons
         walkStruct(parser, *v.obj, path, out);
     } else if (v.kind == Value::Kind::Array) {
         const ArrayObj& array = *v.array;
-        for (std::size_t i = 0; i < array.items.size(); ++i)
-            walkValue(parser, path + indexText(static_cast<std::int64_t>(i)),
-                      i < array.spans.size() ? array.spans[i] : Span{}, array.items[i], out);
+        for (std::int64_t i = 0; i < array.size(); ++i)
+            walkValue(parser, path + indexText(i), array.span(i), array.at(i), out);
     }
 }
 
@@ -103,7 +102,7 @@ std::string valueText(const Value& v) {
         case Value::Kind::Struct:
             return "{";
         case Value::Kind::Array:
-            return indexText(static_cast<std::int64_t>(v.array->items.size()));
+            return indexText(v.array->size());
         case Value::Kind::Stream:
             return "<stream of " + std::to_string(v.stream->size()) + " bytes>";
     }
@@ -113,7 +112,8 @@ std::string valueText(const Value& v) {
 std::string expressionText(const Value& v) {
     if (v.kind != Value::Kind::Array) return valueText(v);
     std::string out = "[";
-    for (const Value& x : v.array->items) {
+    for (std::int64_t i = 0; i < v.array->size(); ++i) {
+        const Value x = v.array->at(i);
         if (x.kind == Value::Kind::Struct || x.kind == Value::Kind::Array) return valueText(v);
         out += (out.size() > 1 ? ", " : "") + valueText(x);
     }

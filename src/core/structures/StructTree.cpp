@@ -41,13 +41,14 @@ StructTree::~StructTree() = default;
 
 void StructTree::open(Node& node) {
     if (node.m_opened) return;
+    const Value& v = value(node);
     node.m_opened = true;
-    if (node.value.kind == Value::Kind::Array) {
-        node.m_kids.resize(node.value.array->items.size());
+    if (v.kind == Value::Kind::Array) {
+        node.m_kids.resize(static_cast<std::size_t>(v.array->size()));
         return;
     }
-    if (node.value.kind != Value::Kind::Struct) return;
-    StructObj& obj = *node.value.obj;
+    if (v.kind != Value::Kind::Struct) return;
+    StructObj& obj = *v.obj;
     for (const Field& f : obj.fields)
         node.m_kids.push_back(nodeOf(f, &node, static_cast<int>(node.m_kids.size())));
     for (const AttrSpec& a : obj.type->instances) {
@@ -70,17 +71,52 @@ StructTree::Node& StructTree::child(Node& node, int row) {
     open(node);
     auto& slot = node.m_kids.at(static_cast<std::size_t>(row));
     if (!slot) {
-        const ArrayObj& array = *node.value.array;
         slot = std::make_unique<Node>();
         slot->name = indexText(row);
-        slot->value = array.items[static_cast<std::size_t>(row)];
-        if (static_cast<std::size_t>(row) < array.spans.size())
-            slot->span = array.spans[static_cast<std::size_t>(row)];
-        slot->doc = node.doc;
+        slot->span = node.value.array->span(row);
         slot->parent = &node;
         slot->row = row;
+        slot->m_element = true;
+        slot->m_read = false;
     }
     return *slot;
+}
+
+const Value& StructTree::value(Node& node) {
+    if (node.m_read) return node.value;
+    node.m_read = true;
+    try {
+        node.value = node.parent->value.array->at(node.row);
+    } catch (const KsError& e) {
+        if (!m_failure) m_failure = ParseFailure{e, pathOf(node)};
+    }
+    // The elements read longest ago are let go, but for those opened (whose children need them).
+    constexpr std::size_t kRead = 1024;
+    m_read.push_back(&node);
+    while (m_read.size() > kRead) {
+        Node* old = m_read.front();
+        m_read.pop_front();
+        if (old->m_opened) continue;
+        old->value = Value{};
+        old->m_read = false;
+    }
+    return node.value;
+}
+
+bool StructTree::mayHaveChildren(Node& node, int row) {
+    const auto kind = [](const Value& v) {
+        return v.kind == Value::Kind::Struct || (v.kind == Value::Kind::Array && v.array->size() > 0);
+    };
+    open(node);
+    const auto& slot = node.m_kids.at(static_cast<std::size_t>(row));
+    if (slot && slot->m_read) return kind(slot->value);
+    if (node.value.kind != Value::Kind::Array) return slot && kind(slot->value);
+    const ArrayObj& array = *node.value.array;
+    return array.items.empty() || kind(array.items.front());
+}
+
+const std::string& StructTree::docOf(const Node& node) {
+    return node.m_element && node.parent ? docOf(*node.parent) : node.doc;
 }
 
 std::string StructTree::pathOf(const Node& node) {
@@ -96,14 +132,12 @@ StructTree::Node* StructTree::fieldAt(std::int64_t offset) {
     Node* n = m_root.get();
     for (int depth = 0; n && depth < 512; ++depth) {
         Node* next = nullptr;
-        if (n->value.kind == Value::Kind::Array) {
+        const Value& v = value(*n);
+        if (v.kind == Value::Kind::Array) {
             // Elements read one after another lie in order: the last that starts at or before offset.
-            const auto& spans = n->value.array->spans;
-            auto it = std::upper_bound(spans.begin(), spans.end(), offset,
-                                       [](std::int64_t o, const Span& s) { return o < s.start; });
-            if (it != spans.begin() && holds(*(it - 1)))
-                next = &child(*n, static_cast<int>(it - spans.begin() - 1));
-        } else if (n->value.kind == Value::Kind::Struct) {
+            const std::int64_t i = v.array->places.lastStartingBy(offset);
+            if (i >= 0 && holds(v.array->span(i))) next = &child(*n, static_cast<int>(i));
+        } else if (v.kind == Value::Kind::Struct) {
             for (int i = 0; i < childCount(*n) && !next; ++i)
                 if (holds(child(*n, i).span)) next = &child(*n, i);
         }
@@ -126,20 +160,17 @@ void StructTree::leavesOf(Node& node, std::int64_t from, std::int64_t to, std::s
         return s.start >= 0 && s.end > s.start && s.start < to && s.end > from;
     };
     if (out.size() >= most || depth > 512) return;
-    if (node.value.kind == Value::Kind::Array) {
-        const auto& spans = node.value.array->spans;
+    const Value& v = value(node);
+    if (v.kind == Value::Kind::Array) {
         // Elements lie in order: start from the last one that starts at or before from.
-        auto it = std::upper_bound(spans.begin(), spans.end(), from,
-                                   [](std::int64_t o, const Span& s) { return o < s.start; });
-        for (auto i = static_cast<int>(it == spans.begin() ? 0 : it - spans.begin() - 1);
-             i < static_cast<int>(spans.size()) && spans[static_cast<std::size_t>(i)].start < to &&
-             out.size() < most;
-             ++i)
-            if (meets(spans[static_cast<std::size_t>(i)]))
-                leavesOf(child(node, i), from, to, most, out, depth + 1);
+        const ArrayObj& array = *v.array;
+        for (std::int64_t i = std::max<std::int64_t>(0, array.places.lastStartingBy(from));
+             i < array.size() && array.span(i).start < to && out.size() < most; ++i)
+            if (meets(array.span(i)))
+                leavesOf(child(node, static_cast<int>(i)), from, to, most, out, depth + 1);
         return;
     }
-    if (node.value.kind == Value::Kind::Struct && childCount(node) > 0) {
+    if (v.kind == Value::Kind::Struct && childCount(node) > 0) {
         // Its fields, then its instances read from the file (a table a header points to).
         for (int i = 0; i < childCount(node) && out.size() < most; ++i)
             if (Node& c = child(node, i); meets(c.span)) leavesOf(c, from, to, most, out, depth + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,20 +17,22 @@ namespace zpeek::ks {
 
 // A parsed file as a tree a view opens a level at a time: a struct's children are its fields, then its
 // instances, worked out when the struct is first opened; an array's are its elements, made when first
-// asked for (a million elements cost a pointer each until then).
+// asked for (a million elements cost a pointer each until then), each read when its value is first asked
+// for and let go again, unless opened, once many others have been read since.
 class StructTree {
 public:
     struct Node {
         std::string name;  // "header", "[3]"
         Span span;
-        Value value;
-        std::string doc;
+        Value value;      // an array element's: through StructTree::value()
+        std::string doc;  // an array element's: its array's
         Node* parent = nullptr;
         int row = 0;
 
     private:
         friend class StructTree;
         bool m_opened = false;
+        bool m_element = false, m_read = true;      // an array's element, and whether its value is read
         std::vector<std::unique_ptr<Node>> m_kids;  // an array's are made as they are asked for
     };
 
@@ -44,6 +47,14 @@ public:
     // is kept as the tree's failure and left out.
     int childCount(Node& node);
     Node& child(Node& node, int row);
+    // node's value, read where it is an array's element not read yet (one that fails to read again is
+    // kept as the tree's failure and is nothing).
+    const Value& value(Node& node);
+    // Whether child row of node may have children, without making or reading an element: one not read
+    // is taken to be of the kind of its array's first.
+    bool mayHaveChildren(Node& node, int row);
+    // node's doc: an element's is its array's.
+    static const std::string& docOf(const Node& node);
     const std::optional<ParseFailure>& failure() const { return m_failure; }
     const Format& format() const { return *m_format; }
     // The dotted path of node: "sections[3].sh_offset".
@@ -67,6 +78,7 @@ private:
     std::shared_ptr<StructObj> m_rootObj;
     std::unique_ptr<Node> m_root;
     std::optional<ParseFailure> m_failure;
+    std::deque<Node*> m_read;  // the elements read, the oldest first
 };
 
 }  // namespace zpeek::ks

@@ -48,7 +48,7 @@ std::string jsonValue(const Value& v) {
         case Value::Kind::String:
             return valueText(v);
         case Value::Kind::Array:
-            return std::to_string(v.array->items.size());
+            return std::to_string(v.array->size());
         case Value::Kind::Bytes:
         case Value::Kind::Enum:
             return jsonQuoted(valueText(v));

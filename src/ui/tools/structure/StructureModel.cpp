@@ -10,27 +10,29 @@ void StructureModel::reset(std::unique_ptr<ks::StructTree> tree) {
     endResetModel();
 }
 
+// An index holds its parent's node, so that a view laying out a million rows makes no node for them: a
+// row's node is made when it is first shown or asked for.
 ks::StructTree::Node* StructureModel::node(const QModelIndex& index) const {
     if (!m_tree) return nullptr;
     if (!index.isValid()) return &m_tree->root();
-    return static_cast<ks::StructTree::Node*>(index.internalPointer());
+    auto* up = static_cast<ks::StructTree::Node*>(index.internalPointer());
+    return &m_tree->child(*up, index.row());
 }
 
 QModelIndex StructureModel::indexOf(ks::StructTree::Node* node) const {
     if (!node || !node->parent) return {};
-    return createIndex(node->row, 0, node);
+    return createIndex(node->row, 0, node->parent);
 }
 
 QModelIndex StructureModel::index(int row, int column, const QModelIndex& parent) const {
     ks::StructTree::Node* up = node(parent);
     if (!up || row < 0 || row >= m_tree->childCount(*up)) return {};
-    return createIndex(row, column, &m_tree->child(*up, row));
+    return createIndex(row, column, up);
 }
 
 QModelIndex StructureModel::parent(const QModelIndex& child) const {
-    ks::StructTree::Node* n = node(child);
-    if (!child.isValid() || !n || !n->parent) return {};
-    return indexOf(n->parent);
+    if (!child.isValid() || !m_tree) return {};
+    return indexOf(static_cast<ks::StructTree::Node*>(child.internalPointer()));
 }
 
 int StructureModel::rowCount(const QModelIndex& parent) const {
@@ -44,17 +46,19 @@ int StructureModel::columnCount(const QModelIndex&) const {
 }
 
 bool StructureModel::hasChildren(const QModelIndex& parent) const {
-    const ks::StructTree::Node* n = node(parent);
-    if (!n || parent.column() > 0) return false;
+    if (!m_tree || parent.column() > 0) return false;
     if (!parent.isValid()) return true;
-    return n->value.kind == ks::Value::Kind::Struct ||
-           (n->value.kind == ks::Value::Kind::Array && !n->value.array->items.empty());
+    return m_tree->mayHaveChildren(*static_cast<ks::StructTree::Node*>(parent.internalPointer()),
+                                   parent.row());
 }
 
 QVariant StructureModel::data(const QModelIndex& index, int role) const {
-    const ks::StructTree::Node* n = node(index);
+    ks::StructTree::Node* n = node(index);
     if (!index.isValid() || !n) return {};
-    if (role == Qt::ToolTipRole) return n->doc.empty() ? QVariant() : QString::fromStdString(n->doc);
+    if (role == Qt::ToolTipRole) {
+        const std::string& doc = ks::StructTree::docOf(*n);
+        return doc.empty() ? QVariant() : QString::fromStdString(doc);
+    }
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
@@ -65,9 +69,10 @@ QVariant StructureModel::data(const QModelIndex& index, int role) const {
             return n->span.start < 0 || n->span.end < 0 ? QString("-")
                                                         : QString::number(n->span.end - n->span.start);
         default: {
-            std::string text = ks::valueText(n->value);
-            if (n->value.kind == ks::Value::Kind::Enum) text += " (" + std::to_string(n->value.i) + ")";
-            if (n->value.kind == ks::Value::Kind::Struct) text.clear();
+            const ks::Value& v = m_tree->value(*n);
+            std::string text = ks::valueText(v);
+            if (v.kind == ks::Value::Kind::Enum) text += " (" + std::to_string(v.i) + ")";
+            if (v.kind == ks::Value::Kind::Struct) text.clear();
             return QString::fromStdString(text);
         }
     }
