@@ -163,5 +163,39 @@ TEST_F(Structure, DifferencesAreNamedByTheFieldTheyFallIn) {
         << app->window().status().toStdString();
 }
 
+// A long array shows its elements a thousand at a time, in groups (within groups past a million), so that
+// the view lays out no more rows than that; a byte picked in the rows opens the groups down to its element.
+TEST_F(Structure, LongArraysShowTheirElementsInGroupsOfAThousand) {
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPEEK/formats";
+    QFile ksy(folder + "/ones.ksy");
+    ASSERT_TRUE(ksy.open(QIODevice::WriteOnly));
+    ksy.write(
+        "meta:\n  id: ones\n  title: Ones\n  -zpeek-magic: {at: 0, contents: [0x4f, 0x4e, 0x45, 0x53]}\n"
+        "seq:\n  - {id: magic, contents: ONES}\n  - {id: a, type: u1, repeat: eos}\n");
+    ksy.close();
+    std::string bytes = "ONES";
+    for (int i = 0; i < 1500000; ++i) bytes += static_cast<char>(i % 251);
+    app->fileCommands().openPath(makeFile("ones.bin", bytes));
+    action("mnuStructure")->trigger();
+    settle();
+    QAbstractItemModel* m = tree()->model();
+    const QModelIndex a = at({"a"});
+    EXPECT_EQ(value(a), "[1500000]");
+    ASSERT_EQ(m->rowCount(a), 2);
+    EXPECT_EQ(m->index(1, 0, a).data().toString(), "[1000000 … 1499999]");
+    const QModelIndex group = at({"a", "[1000000 … 1499999]"});
+    EXPECT_EQ(m->rowCount(group), 500);
+    EXPECT_EQ(group.sibling(group.row(), 1).data().toString(), "0xF4244");
+    EXPECT_EQ(group.sibling(group.row(), 2).data().toString(), "500000");
+    const QModelIndex element = at({"a", "[1000000 … 1499999]", "[1234000 … 1234999]", "[1234567]"});
+    EXPECT_EQ(value(element), QString::number(1234567 % 251));
+    EXPECT_EQ(element.sibling(element.row(), 1).data().toString(), "0x12D68B");
+    tree()->setCurrentIndex(element);
+    EXPECT_EQ(selected(), (std::pair<std::int64_t, std::int64_t>{4 + 1234567, 1}));
+    app->selection().selectSpan(4 + 2345, 1);
+    EXPECT_EQ(tree()->currentIndex(), at({"a", "[0 … 999999]", "[2000 … 2999]", "[2345]"}));
+    EXPECT_EQ(m->rowCount(at({"a", "[0 … 999999]"})), 1000);
+}
+
 }  // namespace
 }  // namespace zpeek::test
