@@ -9,7 +9,7 @@ ZPEEK_RUN_PACKAGES=(
     qt6-base-dev libgl-dev
     libchm-dev fp-utils
     libssl-dev zlib1g-dev
-    libvectorscan-dev libre2-dev libyaml-cpp-dev
+    libvectorscan-dev libre2-dev libyaml-cpp-dev libmagic-dev
     fonts-dejavu-core
 )
 # What the tests and checks add.

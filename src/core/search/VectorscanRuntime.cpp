@@ -59,7 +59,7 @@ bool avx2(VectorscanRuntime& runtime, hs_platform_info_t& platform) {
     runtime.platform = &platform;
     return lookUp(runtime.openStream, "avx2_hs_open_stream") &&
            lookUp(runtime.scanStream, "avx2_hs_scan_stream") &&
-           lookUp(runtime.closeStream, "avx2_hs_close_stream");
+           lookUp(runtime.closeStream, "avx2_hs_close_stream") && lookUp(runtime.scan, "avx2_hs_scan");
 }
 
 VectorscanRuntime choose() {

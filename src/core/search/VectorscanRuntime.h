@@ -14,10 +14,13 @@ struct VectorscanRuntime {
     using ScanStream = hs_error_t (*)(hs_stream_t*, const char*, unsigned, unsigned, hs_scratch_t*,
                                       match_event_handler, void*);
     using CloseStream = hs_error_t (*)(hs_stream_t*, hs_scratch_t*, match_event_handler, void*);
+    using Scan = hs_error_t (*)(const hs_database_t*, const char*, unsigned, unsigned, hs_scratch_t*,
+                                match_event_handler, void*);
 
     OpenStream openStream = hs_open_stream;
     ScanStream scanStream = hs_scan_stream;
     CloseStream closeStream = hs_close_stream;
+    Scan scan = hs_scan;  // a block at once
     // What databases are compiled for: nullptr for this machine as the library sees it.
     const hs_platform_info_t* platform = nullptr;
     // Whether the code chosen still loses ends: expressions must then be widened and every end confirmed.

@@ -42,6 +42,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     const QCommandLineOption structure(
         "structure",
         "Prints FILE's structure as JSON lines (path, offset, size, kind, value), without a window.");
+    const QCommandLineOption scan(
+        "scan",
+        "Prints every file embedded in FILE, a line each: OFFSET, LENGTH (- where its format does not "
+        "tell it), FORMAT and what it is, separated by tabs, without a window.");
     const QCommandLineOption format(
         "format",
         "With --structure, the format to read FILE with: a built-in or user format's "
@@ -51,6 +55,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
     parser.addOption(version);
     parser.addOption(compare);
     parser.addOption(structure);
+    parser.addOption(scan);
     parser.addOption(format);
     parser.addPositionalArgument("FILE", "The file to show (put -- before a name that starts with -).",
                                  "[FILE]");
@@ -78,6 +83,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
     }
     const QStringList files = parser.positionalArguments();
     const bool comparing = parser.isSet(compare);
+    if (parser.isSet(scan)) {
+        if (comparing || parser.isSet(structure) || parser.isSet(format) || files.size() != 1)
+            return fail("--scan takes one FILE.");
+        cl.action = CommandLine::Action::Scan;
+    }
     if (parser.isSet(structure)) {
         if (comparing || files.size() != 1) return fail("--structure takes one FILE.");
         cl.action = CommandLine::Action::Structure;

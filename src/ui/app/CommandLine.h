@@ -7,7 +7,7 @@ namespace zpeek {
 // What the command line asks for: zpeek [OPTIONS] [FILE], zpeek --compare FILE OTHER, or
 // zpeek --structure [--format NAME|FILE.ksy] FILE.
 struct CommandLine {
-    enum class Action { Run, Print, Fail, Structure };
+    enum class Action { Run, Print, Fail, Structure, Scan };
     Action action = Action::Run;
     bool hasFile = false;
     std::string file;  // FILE with its bytes as given

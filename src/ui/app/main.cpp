@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "EmbeddedListing.h"
 #include "FormatLibrary.h"
 #include "PosixFileTable.h"
 #include "StartPath.h"
@@ -29,12 +30,26 @@ int printStructure(const zpeek::CommandLine& cl) {
     return zpeek::ks::printStructure(files, 1, library, cl.format, stdout, stderr);
 }
 
+// zpeek --scan: the files embedded in the file on standard output, no window.
+int printEmbedded(const zpeek::CommandLine& cl) {
+    zpeek::PosixFileTable files;
+    try {
+        files.open(1, zpeek::startPath(cl.file, zpeek::startDirectory()));
+        zpeek::printEmbedded(files, 1, stdout);
+    } catch (const zpeek::FileError& e) {
+        std::fprintf(stderr, "zpeek: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Help, version and usage errors are answered before anything needs a display.
     const zpeek::CommandLine cl = zpeek::parseCommandLine(argc, argv);
     if (cl.action == zpeek::CommandLine::Action::Structure) return printStructure(cl);
+    if (cl.action == zpeek::CommandLine::Action::Scan) return printEmbedded(cl);
     if (cl.action != zpeek::CommandLine::Action::Run) {
         std::fputs(cl.output.c_str(), cl.action == zpeek::CommandLine::Action::Print ? stdout : stderr);
         return cl.exitCode;

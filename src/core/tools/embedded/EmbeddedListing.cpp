@@ -1,0 +1,38 @@
+#include "EmbeddedListing.h"
+
+#include <algorithm>
+
+namespace zpeek {
+
+std::string embeddedLine(const EmbeddedScan::Find& find, const std::string& description) {
+    std::string line = std::to_string(find.offset);
+    line += '\t';
+    line += find.length < 0 ? "-" : std::to_string(find.length);
+    line += '\t';
+    line += find.format->name;
+    line += '\t';
+    for (const char c : description) line += c == '\t' || c == '\n' ? ' ' : c;
+    return line;
+}
+
+std::string describeFind(FileTypeWords& words, FileHandles& files, int no, const EmbeddedScan::Find& find) {
+    std::size_t most = FileTypeWords::kBytes;
+    if (find.length > 0)
+        most = static_cast<std::size_t>(std::min<std::int64_t>(find.length, static_cast<std::int64_t>(most)));
+    return words.describe(files, no, find.offset, most);
+}
+
+std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int64_t most, std::int64_t from) {
+    EmbeddedScan scan(files, no, from);
+    FileTypeWords words;
+    std::int64_t found = 0;
+    while (!scan.step(EmbeddedScan::Clock::time_point::max(), [&](const EmbeddedScan::Find& f) {
+        if (found++ >= most) return;
+        const std::string line = embeddedLine(f, describeFind(words, files, no, f)) + "\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+    })) {
+    }
+    return found;
+}
+
+}  // namespace zpeek

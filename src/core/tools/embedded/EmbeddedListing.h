@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "EmbeddedScan.h"
+#include "FileTypeWords.h"
+
+namespace zpeek {
+
+// A find as zpeek --scan prints it: OFFSET<TAB>LENGTH<TAB>FORMAT<TAB>DESCRIPTION, LENGTH "-" where the
+// format does not tell it, DESCRIPTION libmagic's words for its bytes (no newline).
+std::string embeddedLine(const EmbeddedScan::Find& find, const std::string& description);
+// libmagic's words for the bytes of a find: from its offset, no more than its length.
+std::string describeFind(FileTypeWords& words, FileHandles& files, int no, const EmbeddedScan::Find& find);
+
+// Scans the file open under no from offset from on and writes a line for each of the first most finds to
+// out. Returns how many were found in all. Read errors are thrown.
+std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int64_t most = 100000,
+                           std::int64_t from = 0);
+
+}  // namespace zpeek
