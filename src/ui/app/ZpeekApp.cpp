@@ -118,6 +118,12 @@ void ZpeekApp::wire() {
     m_structure.onPicked = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
     };
+    m_embedded.onPicked = [this](std::int64_t offset, std::int64_t length) {
+        m_selection.goTo(offset, length);
+    };
+    m_embedded.onApplyStructure = [this](std::int64_t offset, const char* format) {
+        m_structure.applyHere(offset, format ? format : "");
+    };
     m_bookmarks.onGoTo = [this](std::int64_t offset, std::int64_t length) {
         m_selection.goTo(offset, length);
     };
@@ -150,6 +156,8 @@ void ZpeekApp::pageShown() {
     m_stats.pageShown(now);
     m_strings.pageShown(now);
     m_structure.pageShown(now);
+    m_embedded.pageShown(now);
+    m_fileType.pageShown(now);
     m_compare.pageShown(now);
     m_values.refresh();
 }

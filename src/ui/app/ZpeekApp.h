@@ -30,6 +30,8 @@
 #include "ChecksumsController.h"
 #include "CompareController.h"
 #include "CopyAsController.h"
+#include "EmbeddedController.h"
+#include "FileTypeController.h"
 #include "FindAllController.h"
 #include "FindController.h"
 #include "OverviewController.h"
@@ -80,6 +82,8 @@ public:
     OverviewController& overview() { return m_overview; }
     StatsController& statistics() { return m_stats; }
     StringsController& strings() { return m_strings; }
+    EmbeddedController& embedded() { return m_embedded; }
+    FileTypeController& fileType() { return m_fileType; }
     StructureController& structure() { return m_structure; }
     BookmarksController& bookmarks() { return m_bookmarks; }
     CompareController& compare() { return m_compare; }
@@ -147,6 +151,8 @@ private:
     StatsController m_stats{m_tools};
     StringsController m_strings{m_tools};
     StructureController m_structure{m_tools, formatFolders()};
+    EmbeddedController m_embedded{m_tools};
+    FileTypeController m_fileType{m_tools};
     BookmarksController m_bookmarks{m_tools};
     CompareController m_compare{m_tools};
     ChangeWatch m_changes{m_viewer, [this](const QString& text) { m_status.say(text); },

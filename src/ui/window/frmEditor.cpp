@@ -99,7 +99,10 @@ frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
     m_status->setObjectName("StatusText");
     m_length = new QLabel(this);
     m_length->setObjectName("StatusLength");
+    m_type = new QLabel(this);
+    m_type->setObjectName("StatusType");
     statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_type);
     statusBar()->addPermanentWidget(m_length);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -115,6 +118,15 @@ QString frmEditor::status() const {
 }
 QString frmEditor::lengthStatus() const {
     return m_length->text();
+}
+void frmEditor::setTypeStatus(const QString& words) {
+    // Its first words stand beside the length; all of them in the tooltip.
+    constexpr int kShown = 48;
+    m_type->setText(words.size() > kShown ? words.left(kShown - 1).trimmed() + "…" : words);
+    m_type->setToolTip(words);
+}
+QString frmEditor::typeStatus() const {
+    return m_type->toolTip();
 }
 
 void frmEditor::selectByte(int index) {

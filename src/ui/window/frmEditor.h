@@ -76,6 +76,9 @@ public:
     void setLengthStatus(const QString& text);
     QString status() const;
     QString lengthStatus() const;
+    // The file's type, as libmagic words it, beside the length (its first words; all in the tooltip).
+    void setTypeStatus(const QString& words);
+    QString typeStatus() const;
     // Selects byte index of the page in its group's character row, which takes the focus.
     void selectByte(int index);
     // Docks a tool's panel, hidden, beside the rows: on the right the panels shown together are tabs, in
@@ -188,6 +191,7 @@ private:
     bool m_hourglass = false;
     QLabel* m_status = nullptr;
     QLabel* m_length = nullptr;
+    QLabel* m_type = nullptr;
     void placeTabs(Qt::DockWidgetArea area);
     bool isTab(QDockWidget* panel) const;
     // The panels shown in area.

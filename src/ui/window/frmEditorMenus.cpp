@@ -82,6 +82,7 @@ void frmEditor::buildMenus() {
     addItem(edit, "mnuStatistics", "S&tatistics", "Ctrl+Shift+T");
     addItem(edit, "mnuStrings", "Str&ings", "Ctrl+Shift+N");
     addItem(edit, "mnuStructure", "Str&ucture", "Ctrl+Shift+U");
+    addItem(edit, "mnuIdentify", "I&dentify Selection", "Ctrl+Shift+Y");
 
     QMenu* locate = menuBar()->addMenu("&Locate");
     locate->setObjectName("mnuLocate");
@@ -95,6 +96,7 @@ void frmEditor::buildMenus() {
     addItem(locate, "mnuFind", "&Find...", "Ctrl+Alt+F");
     addItem(locate, "mnuFindAll", "Find A&ll", "Ctrl+Shift+F");
     addItem(locate, "mnuSelectRange", "Select &Range...", "Ctrl+Shift+G");
+    addItem(locate, "mnuScanEmbedded", "Scan for Embedded Files", "Ctrl+Shift+E");
     locate->addSeparator();
     addItem(locate, "mnuBookmark", "&Bookmark...", "Ctrl+B");
     addItem(locate, "mnuNextBookmark", "Next Book&mark", "F2");

@@ -463,7 +463,7 @@ Length jpeg(const EmbeddedReader& in, std::int64_t start) {
 }
 
 // cpio (newc, SVR4 with or without CRC): every header field is hexadecimal; the archive ends with the
-// entry TRAILER!!!.
+// entry TRAILER!!! (the trailer alone is no archive to list: the last of a damaged one, say).
 Length cpio(const EmbeddedReader& in, std::int64_t start) {
     std::int64_t p = start;
     const auto hex = [](const std::string& s) -> std::optional<std::uint64_t> {
@@ -489,7 +489,7 @@ Length cpio(const EmbeddedReader& in, std::int64_t start) {
         if (!name) return kUntold;
         p += (110 + static_cast<std::int64_t>(names) + 3) / 4 * 4;
         p += (static_cast<std::int64_t>(size) + 3) / 4 * 4;
-        if (*name == "TRAILER!!!") return endingAt(in, start, p);
+        if (*name == "TRAILER!!!") return i == 0 ? std::nullopt : endingAt(in, start, p);  // none empty
     }
     return kUntold;
 }

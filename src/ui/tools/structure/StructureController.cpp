@@ -117,6 +117,13 @@ void StructureController::stopParse() {
     m_parse = {};
 }
 
+void StructureController::applyHere(std::int64_t at, const std::string& format) {
+    m_panel->show();
+    m_panel->raise();
+    m_panel->setFormat(QString::fromStdString(format));
+    apply(at);
+}
+
 void StructureController::apply(std::int64_t at) {
     stopParse();
     m_panel->showTree(nullptr);

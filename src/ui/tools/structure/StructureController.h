@@ -36,6 +36,8 @@ public:
     // Parses the file on view from offset at with the format chosen, on a thread of its own; the panel
     // says what came of it once it is done.
     void apply(std::int64_t at = 0);
+    // Shows the panel and parses from offset at with the format named (empty: the one its bytes there pick).
+    void applyHere(std::int64_t at, const std::string& format);
     // Whether a parse is under way.
     bool parsing() const { return m_parse.valid(); }
     void pageShown(const ViewedFile& now);
