@@ -1,0 +1,60 @@
+// libFuzzer target over the scan for embedded files: the input is a file, scanned whole with its zero runs
+// as holes or as data, and from a place within it; nothing may crash, hang or grow without bound, and
+// every find must lie in the file, in order, the same with holes as without.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EmbeddedScan.h"
+#include "MemoryFiles.h"
+
+using namespace zpeek;
+using namespace zpeek::test;
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> finds(const std::string& bytes,
+                                                                                 std::int64_t holes,
+                                                                                 std::int64_t from) {
+    MemoryFiles files;
+    files.holesFrom = holes;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    EmbeddedScan scan(files, 1, from);
+    std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> out;
+    while (!scan.step(EmbeddedScan::Clock::time_point::max(),
+                      [&](const EmbeddedScan::Find& f) { out.emplace_back(f.offset, f.length, f.format); })) {
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const auto whole = finds(bytes, 0, 0);
+    std::int64_t last = -1;
+    for (const auto& [offset, length, format] : whole) {
+        check(offset >= last && offset >= 0 && offset < static_cast<std::int64_t>(size),
+              "finds lie in order in the file");
+        check(length == -1 || (length > 0 && offset + length <= static_cast<std::int64_t>(size)),
+              "a length lies within the file");
+        last = offset;
+    }
+    check(finds(bytes, 16, 0) == whole, "holes give what zeros give");
+    const auto from = static_cast<std::int64_t>(size / 2);
+    std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> later;
+    for (const auto& f : finds(bytes, 0, from)) later.push_back(f);
+    for (const auto& f : later) check(std::get<0>(f) >= from, "a scan from a place finds nothing before it");
+    return 0;
+}
