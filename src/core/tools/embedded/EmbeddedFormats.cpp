@@ -78,7 +78,7 @@ Length zip(const EmbeddedReader& in, std::int64_t start) {
             std::int64_t data = static_cast<std::int64_t>(*size);
             if (*size == 0xffffffff) {  // the size is in the ZIP64 extra field
                 const auto bigSize = in.le(p + 30 + static_cast<std::int64_t>(*n) + 4 + 8, 8);
-                if (!bigSize) return kUntold;
+                if (!bigSize || *bigSize > static_cast<std::uint64_t>(in.length())) return kUntold;
                 data = static_cast<std::int64_t>(*bigSize);
             }
             if ((*flags & 8) && data == 0) return kUntold;  // sizes only after the data
@@ -112,7 +112,7 @@ Length zip(const EmbeddedReader& in, std::int64_t start) {
 std::optional<std::int64_t> pastNul(const EmbeddedReader& in, std::int64_t p, std::int64_t most) {
     char buf[256];
     for (std::int64_t done = 0; done < most; done += sizeof buf) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(sizeof buf, in.length() - p - done));
+        const std::size_t n = in.left(p + done, sizeof buf);
         if (n == 0 || !in.get(p + done, buf, n)) return std::nullopt;
         if (const void* nul = std::memchr(buf, 0, n))
             return p + done + (static_cast<const char*>(nul) - buf) + 1;
@@ -146,7 +146,7 @@ Length gzip(const EmbeddedReader& in, std::int64_t start) {
     std::int64_t read = 0;
     int r = Z_OK;
     for (bool first = true; r == Z_OK; first = false) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(input.size(), in.length() - p - read));
+        const std::size_t n = in.left(p + read, input.size());
         if (n == 0 || !in.get(p + read, input.data(), n)) break;
         z.next_in = input.data();
         z.avail_in = static_cast<uInt>(n);
@@ -295,7 +295,7 @@ Length tar(const EmbeddedReader& in, std::int64_t start) {
         if (!block) return kUntold;
         if (*block == zeros) return in.bytes(p + 512, 512) == zeros ? endingAt(in, start, p + 1024) : kUntold;
         const auto size = tarNumber(block->substr(124, 12));
-        if (!tarHeader(*block) || !size) return kUntold;
+        if (!tarHeader(*block) || !size || *size > static_cast<std::uint64_t>(in.length())) return kUntold;
         p += 512 + static_cast<std::int64_t>((*size + 511) / 512 * 512);
     }
     return kUntold;
@@ -450,7 +450,7 @@ Length jpeg(const EmbeddedReader& in, std::int64_t start) {
         if (*kind != 0xda) continue;
         // The scan's data: up to the next marker that is neither a stuffed byte nor a restart.
         for (bool found = false; !found;) {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(buf.size(), in.length() - p));
+            const std::size_t n = in.left(p, buf.size());
             if (n < 2 || !in.get(p, buf.data(), n)) return kUntold;
             std::size_t k = 0;
             for (; k + 1 < n; ++k)

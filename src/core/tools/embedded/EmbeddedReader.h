@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -18,9 +19,16 @@ public:
         : m_files(files), m_no(no), m_length(length), m_buffer(buffer), m_from(bufferFrom), m_to(bufferTo) {}
 
     std::int64_t length() const { return m_length; }
+    // The bytes left from offset to the end, up to most (0 past the end).
+    std::size_t left(std::int64_t offset, std::size_t most) const {
+        if (offset < 0 || offset >= m_length) return 0;
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(most, static_cast<std::uint64_t>(m_length - offset)));
+    }
     // n bytes at offset; false where the file ends first.
     bool get(std::int64_t offset, void* out, std::size_t n) const {
-        if (offset < 0 || offset + static_cast<std::int64_t>(n) > m_length) return false;
+        if (offset < 0 || offset > m_length || n > static_cast<std::uint64_t>(m_length - offset))
+            return false;
         if (m_buffer && offset >= m_from && offset + static_cast<std::int64_t>(n) <= m_to) {
             std::memcpy(out, m_buffer + (offset - m_from), n);
             return true;
