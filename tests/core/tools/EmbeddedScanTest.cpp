@@ -269,6 +269,9 @@ TEST(EmbeddedScan, AHeaderThatDoesNotHoldIsNotListed) {
         {"riff: a form it is not known by", damaged(riff(), 8, 'X')},
         {"gif: a version there is none of", damaged(gif(), 4, '5')},
         {"jpeg: no marker after SOI", damaged(jpeg(), 3, '\x00')},
+        {"jpeg: an APP0 that is not JFIF's", damaged(jpeg(), 6, 'X')},
+        {"jpeg: a marker no header has before the scan", damaged(jpeg(), 21, '\x01')},
+        {"zstd: a block larger than the format allows", damaged(zstd(), 8, '\x7f')},
         {"cpio: a field that is not hexadecimal", damaged(cpio(), 10, 'g')},
         {"ar: a member header without its end", damaged(ar(), 8 + 58, 'x')},
     };

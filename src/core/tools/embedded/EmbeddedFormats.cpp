@@ -314,8 +314,8 @@ Length sqlite(const EmbeddedReader& in, std::int64_t start) {
     return endingAt(in, start, start + static_cast<std::int64_t>(size * *pages));
 }
 
-// zstd: a frame header with its reserved bit clear, then blocks of a known kind up to the last one, and
-// the checksum where the header says there is one.
+// zstd: a frame header with its reserved bit clear, then blocks of a known kind and size, within the
+// file, up to the last one, and the checksum where the header says there is one.
 Length zstd(const EmbeddedReader& in, std::int64_t start) {
     const auto fhd = in.le(start + 4, 1);
     if (!fhd || (*fhd & 8)) return std::nullopt;
@@ -325,11 +325,11 @@ Length zstd(const EmbeddedReader& in, std::int64_t start) {
     std::int64_t p = start + 5 + (single ? 0 : 1) + kDict[*fhd & 3] + fcs;
     for (int i = 0; i < kMostSteps; ++i) {
         const auto header = in.le(p, 3);
-        if (!header) return i == 0 ? std::nullopt : Length(kUntold);
-        const int kind = static_cast<int>(*header >> 1 & 3);
-        const auto size = static_cast<std::int64_t>(*header >> 3);
-        if (kind == 3 || size > (128 << 10)) return i == 0 ? std::nullopt : Length(kUntold);
+        const int kind = header ? static_cast<int>(*header >> 1 & 3) : 3;
+        const auto size = header ? static_cast<std::int64_t>(*header >> 3) : 0;
+        if (kind == 3 || size > (128 << 10)) return std::nullopt;  // a frame breaks off: none to list
         p += 3 + (kind == 1 ? 1 : size);
+        if (p > in.length()) return std::nullopt;
         if (*header & 1) return endingAt(in, start, p + ((*fhd & 4) ? 4 : 0));
     }
     return kUntold;
@@ -427,27 +427,40 @@ Length gif(const EmbeddedReader& in, std::int64_t start) {
     return kUntold;
 }
 
-// JPEG: a marker segment after SOI; the file ends with EOI, after its segments and the entropy-coded data
+// Whether a marker may stand between SOI and the first scan: a frame, tables, restarts, APPn or a comment.
+bool headerMarker(std::uint64_t kind) {
+    return (kind >= 0xc0 && kind <= 0xcf && kind != 0xc8) || kind == 0xdb || kind == 0xdd || kind == 0xde ||
+           (kind >= 0xe0 && kind <= 0xef) || kind == 0xfe;
+}
+
+// JPEG: marker segments of the kinds that may come before a scan, an APP0 or APP1 with the identifier of
+// JFIF or Exif where one leads, up to a start of scan; the file ends with EOI, after the entropy-coded data
 // that follows each start of scan.
 Length jpeg(const EmbeddedReader& in, std::int64_t start) {
-    const auto marker = in.le(start + 3, 1);
-    if (!marker || !((*marker >= 0xe0 && *marker <= 0xef) || *marker == 0xdb || *marker == 0xc0 ||
-                     *marker == 0xc2 || *marker == 0xc4 || *marker == 0xfe))
-        return std::nullopt;
     std::int64_t p = start + 2;
+    bool scanned = false;  // a start of scan was reached: what breaks after it leaves the length untold
     std::vector<std::uint8_t> buf(64 << 10);
+    const Length broken = std::nullopt;
     for (int i = 0; i < kMostSteps; ++i) {
         const auto ff = in.le(p, 1), kind = in.le(p + 1, 1);
-        if (!ff || !kind || *ff != 0xff) return i == 0 ? std::nullopt : Length(kUntold);
-        if (*kind == 0xd9) return endingAt(in, start, p + 2);
+        if (!ff || !kind || *ff != 0xff) return scanned ? Length(kUntold) : broken;
+        if (*kind == 0xd9) return scanned ? endingAt(in, start, p + 2) : broken;
         if (*kind == 0xff) {  // fill
             ++p;
             continue;
         }
+        if (!scanned && *kind != 0xda && !headerMarker(*kind)) return broken;
         const auto len = in.be(p + 2, 2);
-        if (!len || *len < 2) return i == 0 ? std::nullopt : Length(kUntold);
+        if (!len || *len < 2) return scanned ? Length(kUntold) : broken;
+        if (i == 0 && (*kind == 0xe0 || *kind == 0xe1)) {
+            const auto id = in.bytes(p + 4, 5);
+            if (!id || (*kind == 0xe0 ? *id != std::string("JFIF\0", 5) && *id != std::string("JFXX\0", 5)
+                                      : id->compare(0, 4, "Exif") != 0 && id->compare(0, 5, "http:") != 0))
+                return broken;
+        }
         p += 2 + static_cast<std::int64_t>(*len);
         if (*kind != 0xda) continue;
+        scanned = true;
         // The scan's data: up to the next marker that is neither a stuffed byte nor a restart.
         for (bool found = false; !found;) {
             const std::size_t n = in.left(p, buf.size());
