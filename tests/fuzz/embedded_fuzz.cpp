@@ -25,12 +25,13 @@ void check(bool ok, const char* what) {
 
 std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> finds(const std::string& bytes,
                                                                                  std::int64_t holes,
-                                                                                 std::int64_t from) {
+                                                                                 std::int64_t from,
+                                                                                 unsigned threads = 1) {
     MemoryFiles files;
     files.holesFrom = holes;
     files.add("/f", bytes);
     files.open(1, "/f");
-    EmbeddedScan scan(files, 1, from);
+    EmbeddedScan scan(files, 1, from, threads);
     std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> out;
     while (!scan.step(EmbeddedScan::Clock::time_point::max(),
                       [&](const EmbeddedScan::Find& f) { out.emplace_back(f.offset, f.length, f.format); })) {
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last = offset;
     }
     check(finds(bytes, 16, 0) == whole, "holes give what zeros give");
+    check(finds(bytes, 0, 0, 2) == whole, "two threads give what one gives");
     const auto from = static_cast<std::int64_t>(size / 2);
     std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> later;
     for (const auto& f : finds(bytes, 0, from)) later.push_back(f);

@@ -206,15 +206,19 @@ std::vector<Planted> planted() {
 
 using Finds = std::vector<std::tuple<std::int64_t, std::int64_t, std::string>>;
 
+// The finds of a scan on one thread, which one on two must give too.
 Finds scanOf(MemoryFiles& files, std::int64_t from = 0) {
     files.open(1, "/f");
-    EmbeddedScan scan(files, 1, from);
-    Finds out;
-    while (!scan.step(EmbeddedScan::Clock::now(), [&](const EmbeddedScan::Find& f) {
-        out.emplace_back(f.offset, f.length, f.format->name);
-    })) {
+    Finds out[2];
+    for (const unsigned threads : {1u, 2u}) {
+        EmbeddedScan scan(files, 1, from, threads);
+        while (!scan.step(EmbeddedScan::Clock::now(), [&](const EmbeddedScan::Find& f) {
+            out[threads - 1].emplace_back(f.offset, f.length, f.format->name);
+        })) {
+        }
     }
-    return out;
+    EXPECT_EQ(out[0], out[1]) << "one thread and two";
+    return out[0];
 }
 
 Finds scanOf(const std::string& bytes, std::int64_t holes = 0, std::int64_t from = 0) {

@@ -37,7 +37,7 @@ std::string embeddedCsv(const std::vector<EmbeddedFind>& finds) {
 }
 
 std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int64_t most, std::int64_t from) {
-    EmbeddedScan scan(files, no, from);
+    EmbeddedScan scan(files, no, from, 2);
     FileTypeWords words;
     std::int64_t found = 0;
     while (!scan.step(EmbeddedScan::Clock::time_point::max(), [&](const EmbeddedScan::Find& f) {

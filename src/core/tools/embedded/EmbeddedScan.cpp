@@ -25,7 +25,7 @@ std::string escaped(const std::string& bytes) {
 
 }  // namespace
 
-EmbeddedScan::EmbeddedScan(FileHandles& files, int no, std::int64_t from)
+EmbeddedScan::EmbeddedScan(FileHandles& files, int no, std::int64_t from, unsigned threads)
     : m_files(files), m_no(no), m_length(files.length(no)) {
     m_from = m_pos = std::clamp<std::int64_t>(from, 0, m_length);
     const auto& formats = embeddedFormats();
@@ -46,68 +46,113 @@ EmbeddedScan::EmbeddedScan(FileHandles& files, int no, std::int64_t from)
         hs_free_compile_error(error);
         throw std::runtime_error("the formats' magic numbers cannot be compiled");
     }
-    if (hs_alloc_scratch(m_database, &m_scratch) != HS_SUCCESS) {
-        hs_free_database(m_database);
-        throw std::bad_alloc();
-    }
+    for (unsigned i = 0; i < std::clamp(threads, 1u, 2u); ++i)
+        if (hs_alloc_scratch(m_database, &m_lanes[i].scratch) != HS_SUCCESS) {
+            hs_free_database(m_database);
+            throw std::bad_alloc();
+        }
+    if (threads > 1) m_worker = std::make_unique<ScanWorker>();
     m_coveredTo.assign(formats.size(), -1);
 }
 
+EmbeddedScan::Lane::~Lane() {
+    hs_free_scratch(scratch);
+}
+
 EmbeddedScan::~EmbeddedScan() {
-    hs_free_scratch(m_scratch);
+    m_worker.reset();
+    for (Lane& lane : m_lanes) {
+        hs_free_scratch(lane.scratch);
+        lane.scratch = nullptr;
+    }
     hs_free_database(m_database);
 }
 
 int EmbeddedScan::onMatch(unsigned id, unsigned long long, unsigned long long to, unsigned, void* context) {
-    auto& scan = *static_cast<EmbeddedScan*>(context);
+    auto& lane = *static_cast<Lane*>(context);
     const EmbeddedFormat& f = embeddedFormats()[id];
-    const std::int64_t start = scan.m_bufferFrom + static_cast<std::int64_t>(to) -
-                               static_cast<std::int64_t>(f.magic.size()) - f.magicAt;
-    scan.m_candidates.push_back({start, &f});
+    const std::int64_t start =
+        lane.from + static_cast<std::int64_t>(to) - static_cast<std::int64_t>(f.magic.size()) - f.magicAt;
+    if (start >= lane.start && start < lane.end) lane.candidates.push_back({start, &f});
     return 0;
 }
 
-void EmbeddedScan::candidates(std::int64_t from, std::int64_t to) {
+bool EmbeddedScan::nextChunk(std::int64_t pos, std::int64_t& start, std::int64_t& end) {
+    for (;;) {
+        // Holes hold no file: on to the next data, with room before it for a magic found at an offset.
+        const auto extent = m_files.dataExtent(m_no, pos);
+        if (pos >= m_length || extent.dataFrom >= m_length) return false;
+        if (extent.dataFrom - m_reach > pos) {
+            pos = extent.dataFrom - m_reach;
+            continue;
+        }
+        start = pos;
+        end = std::min({m_length, pos + kChunk, std::max(extent.dataTo, pos + 1)});
+        return true;
+    }
+}
+
+void EmbeddedScan::search(Lane& lane) const {
     // The bytes the chunk's candidates need: their magic may lie up to m_reach past the chunk's end.
-    m_bufferFrom = from;
-    const auto want = static_cast<std::size_t>(std::min(m_length, to + m_reach) - from);
-    m_buffer.resize(want);
-    m_bufferTo = from + static_cast<std::int64_t>(readOrSay(m_files, m_no, from, m_buffer.data(), want));
-    m_candidates.clear();
-    VectorscanRuntime::get().scan(m_database, reinterpret_cast<const char*>(m_buffer.data()),
-                                  static_cast<unsigned>(m_bufferTo - m_bufferFrom), 0, m_scratch, onMatch,
-                                  this);
-    std::erase_if(m_candidates,
-                  [&](const Candidate& c) { return c.start < from || c.start >= to || c.start < m_from; });
-    std::stable_sort(m_candidates.begin(), m_candidates.end(),
+    lane.from = lane.start;
+    const auto want = static_cast<std::size_t>(std::min(m_length, lane.end + m_reach) - lane.from);
+    lane.buffer.resize(want);
+    lane.to =
+        lane.from + static_cast<std::int64_t>(readOrSay(m_files, m_no, lane.from, lane.buffer.data(), want));
+    lane.shortRead = lane.to < lane.end;
+    lane.candidates.clear();
+    VectorscanRuntime::get().scan(m_database, reinterpret_cast<const char*>(lane.buffer.data()),
+                                  static_cast<unsigned>(lane.to - lane.from), 0, lane.scratch, onMatch,
+                                  &lane);
+    std::stable_sort(lane.candidates.begin(), lane.candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
 }
 
-bool EmbeddedScan::step(Clock::time_point deadline, const std::function<void(const Find&)>& found) {
+void EmbeddedScan::confirm(const Lane& lane, const std::function<void(const Find&)>& found) {
     const auto& formats = embeddedFormats();
+    const EmbeddedReader in(m_files, m_no, m_length, lane.buffer.data(), lane.from, lane.to);
+    for (const Candidate& c : lane.candidates) {
+        const auto index = static_cast<std::size_t>(c.format - formats.data());
+        if (c.start < m_coveredTo[index]) continue;
+        const auto length = c.format->confirm(in, c.start);
+        if (!length) continue;
+        if (*length > 0) m_coveredTo[index] = c.start + *length;
+        found({c.start, *length, c.format});
+    }
+}
+
+bool EmbeddedScan::step(Clock::time_point deadline, const std::function<void(const Find&)>& found) {
     while (m_pos < m_length) {
-        // Holes hold no file: on to the next data, with room before it for a magic found at an offset.
-        const auto extent = m_files.dataExtent(m_no, m_pos);
-        if (extent.dataFrom >= m_length) {
+        Lane& first = m_lanes[0];
+        Lane& second = m_lanes[1];
+        if (!nextChunk(m_pos, first.start, first.end)) {
             m_pos = m_length;
             break;
         }
-        if (extent.dataFrom - m_reach > m_pos) {
-            m_pos = extent.dataFrom - m_reach;
-            continue;
+        const bool two = m_worker && nextChunk(first.end, second.start, second.end);
+        if (two)
+            m_worker->start([this, &second] {
+                second.error = nullptr;
+                try {
+                    search(second);
+                } catch (...) {
+                    second.error = std::current_exception();
+                }
+            });
+        try {
+            search(first);
+        } catch (...) {
+            if (two) m_worker->wait();
+            throw;
         }
-        const std::int64_t to = std::min({m_length, m_pos + kChunk, std::max(extent.dataTo, m_pos + 1)});
-        candidates(m_pos, to);
-        const EmbeddedReader in(m_files, m_no, m_length, m_buffer.data(), m_bufferFrom, m_bufferTo);
-        for (const Candidate& c : m_candidates) {
-            const auto index = static_cast<std::size_t>(c.format - formats.data());
-            if (c.start < m_coveredTo[index]) continue;
-            const auto length = c.format->confirm(in, c.start);
-            if (!length) continue;
-            if (*length > 0) m_coveredTo[index] = c.start + *length;
-            found({c.start, *length, c.format});
+        if (two) m_worker->wait();
+        confirm(first, found);
+        m_pos = first.shortRead ? m_length : first.end;  // a file that ends early ends the scan
+        if (two && !first.shortRead) {
+            if (second.error) std::rethrow_exception(second.error);
+            confirm(second, found);
+            m_pos = second.shortRead ? m_length : second.end;
         }
-        m_pos = m_bufferTo < to ? m_length : to;  // a file that ends early ends the scan
         if (Clock::now() >= deadline) break;
     }
     return m_pos >= m_length;

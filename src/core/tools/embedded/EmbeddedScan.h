@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "EmbeddedFormats.h"
 #include "FileHandles.h"
+#include "ScanWorker.h"
 
 struct hs_database;
 struct hs_scratch;
@@ -28,8 +30,9 @@ public:
         const EmbeddedFormat* format = nullptr;
     };
 
-    // A scan of the file under no from 0-based offset from to its end.
-    EmbeddedScan(FileHandles& files, int no, std::int64_t from = 0);
+    // A scan of the file under no from 0-based offset from to its end. threads: 2 reads and searches two
+    // chunks at once, the second on a thread of the scan's own; the finds are confirmed in order.
+    EmbeddedScan(FileHandles& files, int no, std::int64_t from = 0, unsigned threads = 1);
     ~EmbeddedScan();
     EmbeddedScan(const EmbeddedScan&) = delete;
     EmbeddedScan& operator=(const EmbeddedScan&) = delete;
@@ -46,19 +49,32 @@ private:
         std::int64_t start;
         const EmbeddedFormat* format;
     };
-    // The candidates whose start lies in [from, to), the chunk's bytes read into m_buffer.
-    void candidates(std::int64_t from, std::int64_t to);
+    // What one thread reads a chunk into and finds its candidates with.
+    struct Lane {
+        ~Lane();
+        hs_scratch* scratch = nullptr;
+        std::vector<std::uint8_t> buffer;
+        std::int64_t from = 0, to = 0;    // the bytes held: the chunk's and the reach past it
+        std::int64_t start = 0, end = 0;  // the chunk: candidates that start in it
+        bool shortRead = false;           // the file ended before its length said
+        std::vector<Candidate> candidates;
+        std::exception_ptr error;
+    };
+    // The next chunk of data from pos on, holes passed over; false at the file's end.
+    bool nextChunk(std::int64_t pos, std::int64_t& start, std::int64_t& end);
+    // Reads lane's chunk and finds the candidates that start in it, in order.
+    void search(Lane& lane) const;
+    // Confirms lane's candidates in order and hands the finds on.
+    void confirm(const Lane& lane, const std::function<void(const Find&)>& found);
     static int onMatch(unsigned id, unsigned long long, unsigned long long to, unsigned, void* context);
 
     FileHandles& m_files;
     int m_no;
     std::int64_t m_from, m_pos, m_length;
     hs_database* m_database = nullptr;
-    hs_scratch* m_scratch = nullptr;
     std::int64_t m_reach = 0;  // the most bytes a magic and its offset take
-    std::vector<std::uint8_t> m_buffer;
-    std::int64_t m_bufferFrom = 0, m_bufferTo = 0;
-    std::vector<Candidate> m_candidates;
+    Lane m_lanes[2];
+    std::unique_ptr<ScanWorker> m_worker;   // only with two threads
     std::vector<std::int64_t> m_coveredTo;  // per format: where its last find with a length ends
 };
 

@@ -7,18 +7,22 @@
 
 namespace zpeek {
 
-FileTypeWords::FileTypeWords() : m_magic(magic_open(MAGIC_NONE)) {
-    if (m_magic && magic_load(m_magic, nullptr) != 0) {
-        magic_close(m_magic);
-        m_magic = nullptr;
-    }
-}
+FileTypeWords::FileTypeWords() = default;
 
 FileTypeWords::~FileTypeWords() {
     if (m_magic) magic_close(m_magic);
 }
 
 std::string FileTypeWords::describe(const std::uint8_t* bytes, std::size_t n) {
+    // The database is loaded when first asked for: it takes longer than a scan that finds nothing.
+    if (!m_loaded) {
+        m_loaded = true;
+        m_magic = magic_open(MAGIC_NONE);
+        if (m_magic && magic_load(m_magic, nullptr) != 0) {
+            magic_close(m_magic);
+            m_magic = nullptr;
+        }
+    }
     if (!m_magic) return {};
     const char* words = magic_buffer(m_magic, bytes, n);
     return words ? words : "";

@@ -30,6 +30,7 @@ public:
 
 private:
     magic_set* m_magic = nullptr;
+    bool m_loaded = false;
 };
 
 }  // namespace zpeek

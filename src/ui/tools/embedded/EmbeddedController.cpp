@@ -66,7 +66,7 @@ void EmbeddedController::scan() {
     m_scan.reset();
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return;
     m_result.own(viewedFile(m_tools.viewer));
-    m_scan = std::make_unique<EmbeddedScan>(m_own, 1);
+    m_scan = std::make_unique<EmbeddedScan>(m_own, 1, 0, 2);
     if (!m_words) m_words = std::make_unique<FileTypeWords>();
     m_finds.clear();
     m_found = 0;
