@@ -186,6 +186,7 @@ struct Fixture {
 
 TEST(BuiltinFormats, EachAppliesItselfAndReadsWhatWasWritten) {
     const std::string gz = gzipFile();
+    const std::string second = gzipFile();  // gzip -c a b > ab: two members one after the other
     const Fixture fixtures[] = {
         {"png",
          pngFile(),
@@ -204,7 +205,15 @@ TEST(BuiltinFormats, EachAppliesItselfAndReadsWhatWasWritten) {
           {"flags.has_name", "true"},
           {"crc32", std::to_string(crcOf("hello, gzip\n"))},
           {"len_uncompressed", "12"},
-          {"body.length", std::to_string(gz.size() - 10 - 6 - 8)}}},
+          {"body.length", std::to_string(gz.size() - 10 - 6 - 8)},
+          {"more_members.size", "0"}}},
+        {"gzip",
+         gz + second,
+         {{"body.length", std::to_string(gz.size() - 10 - 6 - 8)},
+          {"more_members.size", "1"},
+          {"more_members[0].name", "\"a.txt\""},
+          {"more_members[0].crc32", std::to_string(crcOf("hello, gzip\n"))},
+          {"more_members[0].len_uncompressed", "12"}}},
         {"zip",
          zipFile(),
          {{"sections.size", "3"},

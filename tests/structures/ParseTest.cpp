@@ -24,6 +24,17 @@ std::string deflated(const std::string& plain) {
     return out;
 }
 
+// Bytes as the dump shows them: "0x68, 0x65".
+std::string hexList(const std::string& bytes) {
+    std::string out;
+    char b[8];
+    for (std::size_t i = 0; i < bytes.size() && i < 32; ++i) {
+        std::snprintf(b, sizeof b, "%s0x%02x", i ? ", " : "", static_cast<unsigned char>(bytes[i]));
+        out += b;
+    }
+    return bytes.size() > 32 ? out + ", ..." : out;
+}
+
 struct Case {
     const char* name;
     std::string ksy;
@@ -130,6 +141,14 @@ TEST(KsParse, ProcessesXorRotateAndZlib) {
              "true}]\n",
          packed,
          {"z 0 " + std::to_string(packed.size()) + " {", "z.s - - \"hello, world\""}},
+        {"a raw deflate stream's size found by inflating it, and bytes that are none",
+         "meta: {id: t}\nseq:\n  - {id: d, size: _io.deflated_size}\n  - {id: after, type: u1}\n"
+         "  - {id: e, size: _io.deflated_size}\n",
+         packed.substr(2, packed.size() - 6) + "\x2a" + "\xff\xff",
+         {"d 0 " + std::to_string(packed.size() - 6) + " [" + hexList(packed.substr(2, packed.size() - 6)) +
+              "]",
+          "after " + std::to_string(packed.size() - 6) + " " + std::to_string(packed.size() - 5) + " 42",
+          "e " + std::to_string(packed.size() - 5) + " - null", "error expression -1 e"}},
     });
 }
 

@@ -314,6 +314,10 @@ Value KsParser::member(const Value& v, const std::string& n) {
             if (n == "size") return Value::integer(v.stream->size());
             if (n == "pos") return Value::integer(v.stream->pos());
             if (n == "eof") return Value::boolean(v.stream->eof());
+            if (n == "deflated_size") {
+                if (const auto size = v.stream->deflatedSize()) return Value::integer(*size);
+                wrongType("the bytes from " + std::to_string(v.stream->pos()) + " are no deflate stream");
+            }
             break;
         case K::None:
             wrongType("'." + n + "' of a field that was not read");

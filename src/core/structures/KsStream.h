@@ -47,6 +47,9 @@ public:
     void restore(const Place& p) { m_pos = p.pos, m_bits = p.bits, m_bitsLeft = p.bitsLeft; }
     // Where byte term is first found from pos on, within limit bytes; nothing when it is not there.
     std::optional<std::int64_t> find(std::uint8_t term, std::int64_t limit);
+    // How many bytes from pos on hold one raw deflate stream (RFC 1951), found by inflating them (what
+    // they inflate to is not kept); nothing where they do not inflate to the stream's end.
+    std::optional<std::int64_t> deflatedSize() const;
     // A stream over the next n bytes (not moving this one).
     std::shared_ptr<KsStream> substream(std::int64_t n) const;
 
