@@ -167,7 +167,8 @@ std::optional<std::int64_t> KsStream::deflatedSize() const {
     std::int64_t at = m_pos;
     int r = Z_OK;
     while (r == Z_OK && at < m_size) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(in.size()), m_size - at));
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(in.size()), m_size - at));
         copy(at, in.data(), n);
         z.next_in = in.data();
         z.avail_in = static_cast<uInt>(n);
