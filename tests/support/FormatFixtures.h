@@ -173,4 +173,39 @@ inline std::string ar() {
     return "!<arch>\n" + h + "`\n" + "abc\n";
 }
 
+// A FAT12 boot sector of a volume of 64 sectors of 512 bytes: one reserved sector, two FATs of one
+// sector, 16 root entries.
+inline std::string fat12() {
+    std::string b = std::string("\xeb\x3c\x90", 3) + "MKFS.FAT" + le(512, 2) + le(1, 1) + le(1, 2) +
+                    le(2, 1) + le(16, 2) + le(64, 2) + "\xf8" + le(1, 2) + le(32, 2) + le(2, 2) + le(0, 4) +
+                    le(0, 4) + le(0x80, 1) + le(0, 1) + le(0x29, 1) + le(0x1234abcd, 4) + "NO NAME    " +
+                    "FAT12   ";
+    b.resize(510, '\0');
+    b += "\x55\xaa";
+    return b + std::string(63 * 512, '\0');
+}
+
+// An ISO 9660 image of 20 blocks of 2,048 bytes: the system area, a primary volume descriptor named
+// ZPEEK and the set terminator.
+inline std::string iso9660() {
+    std::string pvd = std::string("\x01", 1) + "CD001" + "\x01" + std::string(1, '\0') +
+                      std::string(32, ' ') + "ZPEEK" + std::string(27, ' ') + std::string(8, '\0') +
+                      le(20, 4) + be(20, 4) + std::string(32, '\0') + le(1, 2) + be(1, 2) + le(1, 2) +
+                      be(1, 2) + le(2048, 2) + be(2048, 2);
+    pvd.resize(2048, '\0');
+    std::string end = std::string("\xff", 1) + "CD001" + "\x01";
+    end.resize(2048, '\0');
+    return std::string(32768, '\0') + pvd + end + std::string(2048 * 2, '\0');
+}
+
+// An ext2 superblock at 1,024 of a volume of 8 blocks of 1 KiB, one group.
+inline std::string ext2() {
+    std::string sb = le(16, 4) + le(8, 4) + le(0, 4) + le(2, 4) + le(5, 4) + le(1, 4) + le(0, 4) + le(0, 4) +
+                     le(8192, 4) + le(8192, 4) + le(16, 4) + le(0, 4) + le(0, 4) + le(0, 2) + le(0xffff, 2) +
+                     le(0xef53, 2) + le(1, 2) + le(1, 2) + le(0, 2) + le(0, 4) + le(0, 4) + le(0, 4) +
+                     le(1, 4);
+    sb.resize(1024, '\0');
+    return std::string(1024, '\0') + sb + std::string(6 * 1024, '\0');
+}
+
 }  // namespace zpeek::test::fixture

@@ -42,6 +42,9 @@ std::vector<Planted> planted() {
         {"jpeg", jpeg(), 37},
         {"cpio", cpio(), 240},
         {"ar", ar(), 72},
+        {"fat", fat12(), 64 * 512},
+        {"iso9660", iso9660(), 20 * 2048},
+        {"ext4", ext2(), 8 * 1024},
     };
 }
 

@@ -533,6 +533,52 @@ Length ar(const EmbeddedReader& in, std::int64_t start) {
     return kUntold;
 }
 
+// FAT12, FAT16 and FAT32 boot sectors (found by the type name their extended boot record gives): a jump,
+// a sector size and cluster size the BIOS parameter block allows, reserved sectors, one or two FATs and
+// the 0x55 0xAA signature; the volume's sector count gives its length.
+Length fat(const EmbeddedReader& in, std::int64_t start) {
+    const auto jump = in.bytes(start, 3);
+    const auto signature = in.le(start + 510, 2);
+    const auto sector = in.le(start + 11, 2), cluster = in.le(start + 13, 1), reserved = in.le(start + 14, 2),
+               fats = in.le(start + 16, 1), small = in.le(start + 19, 2), large = in.le(start + 32, 4);
+    if (!jump || !signature || !sector || !cluster || !reserved || !fats || !small || !large)
+        return std::nullopt;
+    const auto j = static_cast<std::uint8_t>((*jump)[0]);
+    if (!((j == 0xeb && static_cast<std::uint8_t>((*jump)[2]) == 0x90) || j == 0xe9) ||
+        *signature != 0xaa55 || !std::has_single_bit(*sector) || *sector < 512 || *sector > 4096 ||
+        !std::has_single_bit(*cluster) || *reserved == 0 || *fats == 0 || *fats > 2)
+        return std::nullopt;
+    const std::uint64_t sectors = *small ? *small : *large;
+    return endingAt(in, start, start + static_cast<std::int64_t>(sectors * *sector));
+}
+
+// ISO 9660: a volume descriptor at sector 16 of a type the standard has, of version 1; where it is the
+// primary one, its volume size in blocks of its block size gives the length.
+Length iso9660(const EmbeddedReader& in, std::int64_t start) {
+    const std::int64_t d = start + 32768;
+    const auto kind = in.le(d, 1), version = in.le(d + 6, 1);
+    if (!kind || !version || *version != 1 || (*kind > 3 && *kind != 255)) return std::nullopt;
+    if (*kind != 1) return kUntold;
+    const auto blocks = in.le(d + 80, 4), block = in.le(d + 128, 2);
+    if (!blocks || !block || !std::has_single_bit(*block) || *block < 512) return std::nullopt;
+    return endingAt(in, start, start + static_cast<std::int64_t>(*blocks * *block));
+}
+
+// ext2/3/4: a superblock at 1,024 whose block size, groups, revision, state and error policy are ones the
+// kernel's layout has; its block count gives the length.
+Length ext4(const EmbeddedReader& in, std::int64_t start) {
+    const std::int64_t sb = start + 1024;
+    const auto blocks = in.le(sb + 4, 4), logBlock = in.le(sb + 24, 4), perGroup = in.le(sb + 32, 4),
+               inodesPerGroup = in.le(sb + 40, 4), state = in.le(sb + 58, 2), errors = in.le(sb + 60, 2),
+               revision = in.le(sb + 76, 4), incompat = in.le(sb + 96, 4), blocksHi = in.le(sb + 0x150, 4);
+    if (!blocks || !logBlock || !perGroup || !inodesPerGroup || !state || !errors || !revision || !incompat ||
+        !blocksHi || *logBlock > 6 || *blocks == 0 || *perGroup == 0 || *perGroup > (8192u << *logBlock) ||
+        *inodesPerGroup == 0 || *state == 0 || *state > 7 || *errors == 0 || *errors > 3 || *revision > 1)
+        return std::nullopt;
+    const std::uint64_t count = *blocks | ((*incompat & 0x80) ? *blocksHi << 32 : 0);  // 64bit feature
+    return endingAt(in, start, start + static_cast<std::int64_t>(count * (1024u << *logBlock)));
+}
+
 std::string bytes(const char* text, std::size_t n) {
     return std::string(text, n);
 }
@@ -564,9 +610,14 @@ const std::vector<EmbeddedFormat>& embeddedFormats() {
         {"bmp", bytes("BM", 2), 0, "bmp", bmp},
         {"riff", bytes("RIFF", 4), 0, "riff", riff},
         {"gif", bytes("GIF8", 4), 0, "gif", gif},
-        {"jpeg", bytes("\xff\xd8\xff", 3), 0, nullptr, jpeg},
+        {"jpeg", bytes("\xff\xd8\xff", 3), 0, "jpeg", jpeg},
         {"cpio", bytes("07070", 5), 0, "cpio", cpio},
         {"ar", bytes("!<arch>\n", 8), 0, "ar", ar},
+        {"fat", bytes("FAT12   ", 8), 54, "fat", fat},
+        {"fat", bytes("FAT16   ", 8), 54, "fat", fat},
+        {"fat", bytes("FAT32   ", 8), 82, "fat32", fat},
+        {"iso9660", bytes("CD001", 5), 32769, "iso9660", iso9660},
+        {"ext4", bytes("\x53\xef", 2), 1080, "ext4", ext4},
     };
     return formats;
 }

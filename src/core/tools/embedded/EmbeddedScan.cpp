@@ -23,36 +23,51 @@ std::string escaped(const std::string& bytes) {
     return out;
 }
 
+// The formats' magic numbers, compiled once for the program (it takes some milliseconds).
+struct MagicDatabase {
+    hs_database_t* database = nullptr;
+    std::int64_t reach = 0;  // the most bytes a magic and its offset take
+    MagicDatabase() {
+        const auto& formats = embeddedFormats();
+        std::vector<std::string> patterns;
+        std::vector<const char*> expressions;
+        std::vector<unsigned> ids, flags;
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            patterns.push_back(escaped(formats[i].magic));
+            ids.push_back(static_cast<unsigned>(i));
+            flags.push_back(0);
+            reach = std::max(reach, static_cast<std::int64_t>(formats[i].magic.size()) + formats[i].magicAt);
+        }
+        for (const auto& p : patterns) expressions.push_back(p.c_str());
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), static_cast<unsigned>(ids.size()),
+                             HS_MODE_BLOCK, VectorscanRuntime::get().platform, &database,
+                             &error) != HS_SUCCESS) {
+            hs_free_compile_error(error);
+            database = nullptr;
+        }
+    }
+    ~MagicDatabase() { hs_free_database(database); }
+};
+
+const MagicDatabase& magicDatabase() {
+    static const MagicDatabase magic;
+    return magic;
+}
+
 }  // namespace
 
 EmbeddedScan::EmbeddedScan(FileHandles& files, int no, std::int64_t from, unsigned threads)
     : m_files(files), m_no(no), m_length(files.length(no)) {
     m_from = m_pos = std::clamp<std::int64_t>(from, 0, m_length);
-    const auto& formats = embeddedFormats();
-    std::vector<std::string> patterns;
-    std::vector<const char*> expressions;
-    std::vector<unsigned> ids, flags;
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        patterns.push_back(escaped(formats[i].magic));
-        ids.push_back(static_cast<unsigned>(i));
-        flags.push_back(0);
-        m_reach = std::max(m_reach, static_cast<std::int64_t>(formats[i].magic.size()) + formats[i].magicAt);
-    }
-    for (const auto& p : patterns) expressions.push_back(p.c_str());
-    hs_compile_error_t* error = nullptr;
-    if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), static_cast<unsigned>(ids.size()),
-                         HS_MODE_BLOCK, VectorscanRuntime::get().platform, &m_database,
-                         &error) != HS_SUCCESS) {
-        hs_free_compile_error(error);
-        throw std::runtime_error("the formats' magic numbers cannot be compiled");
-    }
+    const MagicDatabase& magic = magicDatabase();
+    if (!magic.database) throw std::runtime_error("the formats' magic numbers cannot be compiled");
+    m_database = magic.database;
+    m_reach = magic.reach;
     for (unsigned i = 0; i < std::clamp(threads, 1u, 2u); ++i)
-        if (hs_alloc_scratch(m_database, &m_lanes[i].scratch) != HS_SUCCESS) {
-            hs_free_database(m_database);
-            throw std::bad_alloc();
-        }
+        if (hs_alloc_scratch(m_database, &m_lanes[i].scratch) != HS_SUCCESS) throw std::bad_alloc();
     if (threads > 1) m_worker = std::make_unique<ScanWorker>();
-    m_coveredTo.assign(formats.size(), -1);
+    m_coveredTo.assign(embeddedFormats().size(), -1);
 }
 
 EmbeddedScan::Lane::~Lane() {
@@ -60,12 +75,7 @@ EmbeddedScan::Lane::~Lane() {
 }
 
 EmbeddedScan::~EmbeddedScan() {
-    m_worker.reset();
-    for (Lane& lane : m_lanes) {
-        hs_free_scratch(lane.scratch);
-        lane.scratch = nullptr;
-    }
-    hs_free_database(m_database);
+    m_worker.reset();  // before the lanes it scans with go
 }
 
 int EmbeddedScan::onMatch(unsigned id, unsigned long long, unsigned long long to, unsigned, void* context) {

@@ -71,8 +71,8 @@ private:
     FileHandles& m_files;
     int m_no;
     std::int64_t m_from, m_pos, m_length;
-    hs_database* m_database = nullptr;
-    std::int64_t m_reach = 0;  // the most bytes a magic and its offset take
+    const hs_database* m_database = nullptr;  // the program's one database of the magic numbers
+    std::int64_t m_reach = 0;                 // the most bytes a magic and its offset take
     Lane m_lanes[2];
     std::unique_ptr<ScanWorker> m_worker;   // only with two threads
     std::vector<std::int64_t> m_coveredTo;  // per format: where its last find with a length ends
