@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "EmbeddedScan.h"
+#include "FuzzCheck.h"
 #include "MemoryFiles.h"
 
 using namespace zpeek;
 using namespace zpeek::test;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> finds(const std::string& bytes,
                                                                                  std::int64_t holes,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "PageScanner.h"
 #include "ReferenceWalk.h"
 #include "Viewer.h"
@@ -29,13 +30,6 @@ struct Input {
         return s;
     }
 };
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void checkRows(Viewer& v) {
     const auto& s = v.st();

@@ -58,24 +58,12 @@ std::string pngFile() {
 }
 
 std::string gzipFile() {
-    const std::string plain = "hello, gzip\n";
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     gz_header h{};
     char name[] = "a.txt";
     h.name = reinterpret_cast<Bytef*>(name);
     h.time = 1700000000;
     h.os = 3;
-    deflateSetHeader(&z, &h);
-    std::string out(256, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return fixture::gzipped("hello, gzip\n", &h, 9);
 }
 
 std::string zipFile() {

@@ -44,11 +44,13 @@ inline std::string zip() {
     return local + central + end;
 }
 
-inline std::string gzip() {
+// plain as one gzip member, with header's fields where one is given.
+inline std::string gzipped(const std::string& plain, gz_header* header = nullptr, int level = 6) {
     z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string plain(5000, 'g'), out(6000, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(plain.data());
+    deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    if (header) deflateSetHeader(&z, header);
+    std::string out(plain.size() + 1024, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
     z.avail_in = static_cast<uInt>(plain.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
@@ -56,6 +58,10 @@ inline std::string gzip() {
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
+}
+
+inline std::string gzip() {
+    return gzipped(std::string(5000, 'g'));
 }
 
 inline std::string elf() {
