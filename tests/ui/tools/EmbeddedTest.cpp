@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 #include <QTest>
 
 #include "EmbeddedPanel.h"
 #include "StructurePanel.h"
 #include "UiFixture.h"
+#include "ValuesPanel.h"
 
 namespace zpeek::test {
 namespace {
@@ -65,10 +67,17 @@ TEST_F(Embedded, TheFindsAreListedPickedAppliedAndExported) {
     EXPECT_EQ(selected(),
               (std::pair<std::int64_t, std::int64_t>{second, static_cast<std::int64_t>(image.size())}));
 
-    // What libmagic makes of the bytes from the selection's start.
+    // What libmagic makes of the bytes from the selection's start, and in the inspector from its byte.
     action("mnuIdentify")->trigger();
     EXPECT_TRUE(app->window().status().startsWith("From 0x179D: PNG image data, 3 x 2"))
         << app->window().status().toStdString();
+    action("mnuInspector")->trigger();
+    auto* values = app->window().panel<ValuesPanel>()->findChild<QTableWidget*>("InspectorValues");
+    ASSERT_TRUE(values);
+    const QList<QTableWidgetItem*> rows = values->findItems("File type", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(values->item(rows[0]->row(), 1)->text().startsWith("PNG image data, 3 x 2"))
+        << values->item(rows[0]->row(), 1)->text().toStdString();
 
     // Its structure, read from where it starts.
     panel()->onApply();

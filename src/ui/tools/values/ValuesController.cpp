@@ -40,6 +40,14 @@ void ValuesController::load() {
     m_panel->setBigEndian(m_tools.store.read("ZPEEK", "View", "ByteOrder") == "big");
 }
 
+namespace {
+
+// The bytes libmagic is given from the inspected byte on: enough for the formats whose magic lies
+// further in (tar's at 257, ISO 9660's at 32,769).
+constexpr std::size_t kTypedBytes = 64 << 10;
+
+}  // namespace
+
 void ValuesController::refresh() {
     if (!m_panel->isVisible()) return;
     const auto selected = m_tools.selection();
@@ -51,8 +59,11 @@ void ValuesController::refresh() {
         return;
     }
     const std::string heading = pointerStatus(offset, bytes[0], m_tools.separator());
-    m_panel->showValues(cp437ToUnicode(heading.substr(0, heading.find(':'))),
-                        inspectBytes(bytes.data(), bytes.size(), m_panel->bigEndian()));
+    std::vector<ByteValue> values = inspectBytes(bytes.data(), bytes.size(), m_panel->bigEndian());
+    // What libmagic makes of the bytes from here: a file that starts at this byte, say.
+    const std::vector<std::uint8_t> from = m_tools.viewer.bytesAt(*offset, kTypedBytes);
+    values.push_back({"File type", m_words.describe(from.data(), from.size())});
+    m_panel->showValues(cp437ToUnicode(heading.substr(0, heading.find(':'))), values);
 }
 
 void ValuesController::showPanel(bool shown) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "FileTypeWords.h"
+
 namespace zpeek {
 
 class ValuesPanel;
@@ -24,6 +26,7 @@ private:
 
     const ToolContext& m_tools;
     ValuesPanel* m_panel;
+    FileTypeWords m_words;  // what the bytes from the inspected one are
 };
 
 }  // namespace zpeek
