@@ -73,6 +73,8 @@ EmbeddedPanel::EmbeddedPanel(QWidget* parent) : QDockWidget("Embedded Files", pa
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    // A line a find, so that a low tab still shows several.
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& i) { pick(i.row()); });
