@@ -340,6 +340,22 @@ TEST(BuiltinFormats, EachAppliesItselfAndReadsWhatWasWritten) {
           {"segments[2].marker", "marker::sos"},
           {"segments[2].data.num_components", "1"},
           {"image_data.size", "7"}}},
+        {"java_class",
+         fixture::javaClass(),
+         {{"major_version", "61"},
+          {"constant_pool.size", "6"},
+          {"constant_pool[0].info", "1234567890123"},
+          {"constant_pool[1].takes_two_slots", "false"},
+          {"constant_pool[2].tag", "tag::class"},
+          {"this_class_name", "\"A\""},
+          {"attributes.size", "1"}}},
+        {"wasm",
+         fixture::wasm(),
+         {{"version", "1"},
+          {"sections.size", "2"},
+          {"sections[0].id", "section_id::type"},
+          {"sections[0].len_contents.value", "4"},
+          {"sections[1].contents.name", "\"name\""}}},
     };
     const ks::FormatLibrary library({ZPEEK_FORMATS_DIR});
     for (const Fixture& f : fixtures) {

@@ -214,4 +214,20 @@ inline std::string ext2() {
     return std::string(1024, '\0') + sb + std::string(6 * 1024, '\0');
 }
 
+// A Java 17 class file of a class A extending java/lang/Object: a pool of a long (two slots), two
+// Class and two Utf8 entries, no fields or methods, one attribute.
+inline std::string javaClass() {
+    const auto utf8 = [](const std::string& s) { return "\x01" + be(s.size(), 2) + s; };
+    return std::string("\xca\xfe\xba\xbe", 4) + be(0, 2) + be(61, 2) + be(7, 2) + "\x05" +
+           be(1234567890123, 8) + "\x07" + be(4, 2) + utf8("A") + "\x07" + be(6, 2) +
+           utf8("java/lang/Object") + be(0x21, 2) + be(3, 2) + be(5, 2) + be(0, 2) + be(0, 2) + be(0, 2) +
+           be(1, 2) + be(4, 2) + be(2, 4) + be(0, 2);
+}
+
+// A WebAssembly module: a type section of one function type () -> () and a custom section "name".
+inline std::string wasm() {
+    return std::string("\0asm", 4) + le(1, 4) + std::string("\x01\x04\x01\x60\x00\x00", 6) +
+           std::string("\x00\x06\x04name\x00", 8);
+}
+
 }  // namespace zpeek::test::fixture

@@ -45,6 +45,8 @@ std::vector<Planted> planted() {
         {"fat", fat12(), 64 * 512},
         {"iso9660", iso9660(), 20 * 2048},
         {"ext4", ext2(), 8 * 1024},
+        {"java_class", javaClass(), static_cast<std::int64_t>(javaClass().size())},
+        {"wasm", wasm(), static_cast<std::int64_t>(wasm().size())},
     };
 }
 
@@ -122,6 +124,9 @@ TEST(EmbeddedScan, AHeaderThatDoesNotHoldIsNotListed) {
         {"zstd: a block larger than the format allows", damaged(zstd(), 8, '\x7f')},
         {"cpio: a field that is not hexadecimal", damaged(cpio(), 10, 'g')},
         {"ar: a member header without its end", damaged(ar(), 8 + 58, 'x')},
+        {"java class: the version of a Mach-O universal binary's count", damaged(javaClass(), 7, '\x03')},
+        {"java class: a constant pool tag there is none of", damaged(javaClass(), 10, '\x02')},
+        {"wasm: a version there is none of", damaged(wasm(), 4, '\x02')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -579,6 +579,90 @@ Length ext4(const EmbeddedReader& in, std::int64_t start) {
     return endingAt(in, start, start + static_cast<std::int64_t>(count * (1024u << *logBlock)));
 }
 
+// The end of a class file's fields, methods or attributes from p: a count, then each member's header
+// and attributes (members) or each attribute (attributes alone).
+std::optional<std::int64_t> classMembers(const EmbeddedReader& in, std::int64_t p, bool members) {
+    const auto count = in.be(p, 2);
+    if (!count) return std::nullopt;
+    p += 2;
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        if (members) {
+            const auto attributes = in.be(p + 6, 2);
+            if (!attributes) return std::nullopt;
+            p += 8;
+            for (std::uint64_t k = 0; k < *attributes; ++k) {
+                const auto length = in.be(p + 2, 4);
+                if (!length) return std::nullopt;
+                p += 6 + static_cast<std::int64_t>(*length);
+            }
+        } else {
+            const auto length = in.be(p + 2, 4);
+            if (!length) return std::nullopt;
+            p += 6 + static_cast<std::int64_t>(*length);
+        }
+        if (p > in.length()) return std::nullopt;
+    }
+    return p;
+}
+
+// Java class file: a version from Java 1.0's 45 on (a Mach-O universal binary, which shares the magic,
+// counts its architectures there), and a constant pool of the tags the JVM has; the class ends after its
+// attributes.
+Length javaClass(const EmbeddedReader& in, std::int64_t start) {
+    const auto major = in.be(start + 6, 2), count = in.be(start + 8, 2);
+    if (!major || !count || *major < 45 || *major > 80 || *count == 0) return std::nullopt;
+    std::int64_t p = start + 10;
+    for (std::uint64_t slot = 1; slot < *count; ++slot) {
+        const auto tag = in.le(p, 1);
+        if (!tag) return std::nullopt;
+        static constexpr int kSizes[21] = {-1, -1, -1, 4,  4, 8, 8, 2, 2, 4, 4,
+                                           4,  4,  -1, -1, 3, 2, 4, 4, 2, 2};
+        if (*tag == 1) {
+            const auto length = in.be(p + 1, 2);
+            if (!length) return std::nullopt;
+            p += 3 + static_cast<std::int64_t>(*length);
+        } else if (*tag < 21 && kSizes[*tag] > 0) {
+            p += 1 + kSizes[*tag];
+            if (*tag == 5 || *tag == 6) ++slot;  // a long or a double takes two slots
+        } else {
+            return std::nullopt;
+        }
+        if (p > in.length()) return std::nullopt;
+    }
+    const auto interfaces = in.be(p + 6, 2);
+    if (!interfaces) return std::nullopt;
+    p += 8 + 2 * static_cast<std::int64_t>(*interfaces);
+    for (const bool members : {true, true, false}) {
+        const auto next = classMembers(in, p, members);
+        if (!next) return kUntold;
+        p = *next;
+    }
+    return endingAt(in, start, p);
+}
+
+// WebAssembly: version 1, then sections of the ids the format has, each with a size within the file; the
+// module ends where its sections stop.
+Length wasm(const EmbeddedReader& in, std::int64_t start) {
+    const auto version = in.le(start + 4, 4);
+    if (!version || *version != 1) return std::nullopt;
+    std::int64_t p = start + 8;
+    for (int i = 0; i < kMostSteps && p < in.length(); ++i) {
+        const auto id = in.le(p, 1);
+        std::uint64_t size = 0;
+        int n = 0;
+        for (bool more = true; more && n < 5; ++n) {
+            const auto b = in.le(p + 1 + n, 1);
+            if (!b) return i == 0 ? std::nullopt : endingAt(in, start, p);
+            size |= (*b & 0x7f) << (7 * n);
+            more = *b & 0x80;
+        }
+        const std::int64_t next = p + 1 + n + static_cast<std::int64_t>(size);
+        if (!id || *id > 13 || next > in.length()) return i == 0 ? std::nullopt : endingAt(in, start, p);
+        p = next;
+    }
+    return endingAt(in, start, p);
+}
+
 std::string bytes(const char* text, std::size_t n) {
     return std::string(text, n);
 }
@@ -618,6 +702,8 @@ const std::vector<EmbeddedFormat>& embeddedFormats() {
         {"fat", bytes("FAT32   ", 8), 82, "fat32", fat},
         {"iso9660", bytes("CD001", 5), 32769, "iso9660", iso9660},
         {"ext4", bytes("\x53\xef", 2), 1080, "ext4", ext4},
+        {"java_class", bytes("\xca\xfe\xba\xbe", 4), 0, "java_class", javaClass},
+        {"wasm", bytes("\0asm", 4), 0, "wasm", wasm},
     };
     return formats;
 }
