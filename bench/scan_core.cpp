@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
         try {
             zpeek::PosixFileTable files;
             files.open(1, argv[2]);
-            zpeek::FileTypeWords words;
-            std::printf("%s\n", words.describe(files, 1, 0).c_str());
+            std::printf("%s\n", zpeek::FileTypeWords::describe(files, 1, 0).c_str());
         } catch (const zpeek::FileError& e) {
             std::fprintf(stderr, "scan_core: %s\n", e.what());
             return 1;

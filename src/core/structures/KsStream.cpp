@@ -4,8 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include <zlib.h>
-
+#include "DeflatedSize.h"
 #include "FileHandles.h"
 #include "KsError.h"
 
@@ -161,28 +160,13 @@ std::optional<std::int64_t> KsStream::find(std::uint8_t term, std::int64_t limit
 }
 
 std::optional<std::int64_t> KsStream::deflatedSize() const {
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
-    std::vector<std::uint8_t> in(64 << 10), out(256 << 10);
-    std::int64_t at = m_pos;
-    int r = Z_OK;
-    while (r == Z_OK && at < m_size) {
-        const auto n = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(in.size()), m_size - at));
-        copy(at, in.data(), n);
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(n);
-        while (z.avail_in > 0 && r == Z_OK) {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            r = inflate(&z, Z_NO_FLUSH);
-        }
-        if (r == Z_BUF_ERROR && z.avail_in == 0) r = Z_OK;  // it wants the next bytes
-        at += static_cast<std::int64_t>(n - z.avail_in);
-    }
-    inflateEnd(&z);
-    if (r != Z_STREAM_END) return std::nullopt;
-    return at - m_pos;
+    return zpeek::deflatedSize([this](std::int64_t at, std::uint8_t* buf, std::size_t n) {
+               const auto take = static_cast<std::size_t>(
+                   std::clamp<std::int64_t>(m_size - m_pos - at, 0, static_cast<std::int64_t>(n)));
+               copy(m_pos + at, buf, take);
+               return take;
+           })
+        .compressed;
 }
 
 std::shared_ptr<KsStream> KsStream::substream(std::int64_t n) const {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "DeflatedSize.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -140,29 +142,12 @@ Length gzip(const EmbeddedReader& in, std::int64_t start) {
             p = *past;
         }
     if (*flags & 2) p += 2;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return kUntold;
-    std::vector<std::uint8_t> input(64 << 10), output(256 << 10);
-    std::int64_t read = 0;
-    int r = Z_OK;
-    for (bool first = true; r == Z_OK; first = false) {
-        const std::size_t n = in.left(p + read, input.size());
-        if (n == 0 || !in.get(p + read, input.data(), n)) break;
-        z.next_in = input.data();
-        z.avail_in = static_cast<uInt>(n);
-        while (z.avail_in > 0 && r == Z_OK) {
-            z.next_out = output.data();
-            z.avail_out = static_cast<uInt>(output.size());
-            r = inflate(&z, Z_NO_FLUSH);
-        }
-        if (first && r != Z_OK && r != Z_STREAM_END) break;
-        read += static_cast<std::int64_t>(n - z.avail_in);
-        if (r == Z_BUF_ERROR) r = Z_OK;
-    }
-    const bool first = z.total_in == 0 || (r != Z_OK && r != Z_STREAM_END && z.total_out == 0);
-    inflateEnd(&z);
-    if (r == Z_STREAM_END) return endingAt(in, start, p + read + 8);
-    if (first) return std::nullopt;  // no deflate stream begins there
+    const DeflatedSize deflated = deflatedSize([&](std::int64_t at, std::uint8_t* buf, std::size_t n) {
+        const std::size_t take = in.left(p + at, n);
+        return take && in.get(p + at, buf, take) ? take : 0;
+    });
+    if (deflated.compressed) return endingAt(in, start, p + *deflated.compressed + 8);
+    if (deflated.inflated == 0) return std::nullopt;  // no deflate stream begins there
     return kUntold;
 }
 

@@ -15,11 +15,11 @@ std::string embeddedLine(const EmbeddedScan::Find& find, const std::string& desc
     return line;
 }
 
-std::string describeFind(FileTypeWords& words, FileHandles& files, int no, const EmbeddedScan::Find& find) {
+std::string describeFind(FileHandles& files, int no, const EmbeddedScan::Find& find) {
     std::size_t most = kDescribed;
     if (find.length > 0)
         most = static_cast<std::size_t>(std::min<std::int64_t>(find.length, static_cast<std::int64_t>(most)));
-    return words.describe(files, no, find.offset, most);
+    return FileTypeWords::describe(files, no, find.offset, most);
 }
 
 std::string embeddedCsv(const std::vector<EmbeddedFind>& finds) {
@@ -38,11 +38,10 @@ std::string embeddedCsv(const std::vector<EmbeddedFind>& finds) {
 
 std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int64_t most, std::int64_t from) {
     EmbeddedScan scan(files, no, from, 2);
-    FileTypeWords words;
     std::int64_t found = 0;
     while (!scan.step(EmbeddedScan::Clock::time_point::max(), [&](const EmbeddedScan::Find& f) {
         if (found++ >= most) return;
-        const std::string line = embeddedLine(f, describeFind(words, files, no, f)) + "\n";
+        const std::string line = embeddedLine(f, describeFind(files, no, f)) + "\n";
         std::fwrite(line.data(), 1, line.size(), out);
     })) {
     }

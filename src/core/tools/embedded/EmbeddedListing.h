@@ -15,7 +15,7 @@ namespace zpeek {
 std::string embeddedLine(const EmbeddedScan::Find& find, const std::string& description);
 // libmagic's words for the bytes of a find: from its offset, no more than its length or kDescribed bytes.
 constexpr std::size_t kDescribed = 64 << 10;
-std::string describeFind(FileTypeWords& words, FileHandles& files, int no, const EmbeddedScan::Find& find);
+std::string describeFind(FileHandles& files, int no, const EmbeddedScan::Find& find);
 
 // A find with its description, as a list keeps it.
 struct EmbeddedFind {

@@ -7,24 +7,33 @@
 
 namespace zpeek {
 
-FileTypeWords::FileTypeWords() = default;
+namespace {
 
-FileTypeWords::~FileTypeWords() {
-    if (m_magic) magic_close(m_magic);
+// libmagic's database as this thread has it, loaded when first asked for (it takes longer than a scan
+// that finds nothing) and shared by every tool on the thread; nothing where it cannot be loaded.
+magic_set* threadMagic() {
+    struct Loaded {
+        magic_set* magic = magic_open(MAGIC_NONE);
+        Loaded() {
+            if (magic && magic_load(magic, nullptr) != 0) {
+                magic_close(magic);
+                magic = nullptr;
+            }
+        }
+        ~Loaded() {
+            if (magic) magic_close(magic);
+        }
+    };
+    thread_local Loaded loaded;
+    return loaded.magic;
 }
 
+}  // namespace
+
 std::string FileTypeWords::describe(const std::uint8_t* bytes, std::size_t n) {
-    // The database is loaded when first asked for: it takes longer than a scan that finds nothing.
-    if (!m_loaded) {
-        m_loaded = true;
-        m_magic = magic_open(MAGIC_NONE);
-        if (m_magic && magic_load(m_magic, nullptr) != 0) {
-            magic_close(m_magic);
-            m_magic = nullptr;
-        }
-    }
-    if (!m_magic) return {};
-    const char* words = magic_buffer(m_magic, bytes, n);
+    magic_set* magic = threadMagic();
+    if (!magic) return {};
+    const char* words = magic_buffer(magic, bytes, n);
     return words ? words : "";
 }
 

@@ -67,7 +67,6 @@ void EmbeddedController::scan() {
     if (!openOwn(m_own, m_tools.files, m_tools.viewer)) return;
     m_result.own(viewedFile(m_tools.viewer));
     m_scan = std::make_unique<EmbeddedScan>(m_own, 1, 0, 2);
-    if (!m_words) m_words = std::make_unique<FileTypeWords>();
     m_finds.clear();
     m_found = 0;
     m_panel->showFinds({});
@@ -86,7 +85,7 @@ void EmbeddedController::scan() {
     work.step = [this](RangeTask::Clock::time_point deadline) {
         return m_scan->step(deadline, [this](const EmbeddedScan::Find& f) {
             if (m_found++ < static_cast<std::int64_t>(kListed))
-                m_finds.push_back({f, describeFind(*m_words, m_own, 1, f)});
+                m_finds.push_back({f, describeFind(m_own, 1, f)});
         });
     };
     work.done = [this] { return m_scan->done(); };

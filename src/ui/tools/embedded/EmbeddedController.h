@@ -52,7 +52,6 @@ private:
     PosixFileTable m_own;  // the scan's own descriptor of the file on view
     RangeTask m_task;
     std::unique_ptr<EmbeddedScan> m_scan;
-    std::unique_ptr<FileTypeWords> m_words;
     std::vector<EmbeddedFind> m_finds;
     std::int64_t m_found = 0;
     ResultOwner m_result;

@@ -21,7 +21,7 @@ void FileTypeController::pageShown(const ViewedFile& now) {
     std::string words;
     if (now.length >= 0) {
         try {
-            words = m_words.describe(m_tools.files, m_tools.viewer.state().FileNo, 0);
+            words = FileTypeWords::describe(m_tools.files, m_tools.viewer.state().FileNo, 0);
         } catch (const FileError&) {
             words.clear();  // a file that cannot be read says so where it is read
         }
@@ -41,7 +41,7 @@ void FileTypeController::identifySelection() {
               : FileTypeWords::kBytes;
     std::string words;
     try {
-        words = m_words.describe(m_tools.files, m_tools.viewer.state().FileNo, selected->start, most);
+        words = FileTypeWords::describe(m_tools.files, m_tools.viewer.state().FileNo, selected->start, most);
     } catch (const FileError&) {
         m_tools.status.say("The bytes there could not be read");
         return;

@@ -24,7 +24,6 @@ public:
 
 private:
     const ToolContext& m_tools;
-    FileTypeWords m_words;
     std::optional<ViewedFile> m_for;
 };
 

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QTimer>
+#include <algorithm>
 
 #include "ByteValues.h"
 #include "Cp437.h"
+#include "FileTypeWords.h"
 #include "SettingsStore.h"
 #include "StatusText.h"
 #include "ToolContext.h"
@@ -52,17 +54,18 @@ void ValuesController::refresh() {
     if (!m_panel->isVisible()) return;
     const auto selected = m_tools.selection();
     const auto offset = selected ? std::optional<std::int64_t>(selected->start) : std::nullopt;
+    // One read for the values and for what libmagic makes of the bytes from here (a file that starts at
+    // this byte, say).
     const std::vector<std::uint8_t> bytes =
-        offset ? m_tools.viewer.bytesAt(*offset, kInspectedBytes) : std::vector<std::uint8_t>{};
+        offset ? m_tools.viewer.bytesAt(*offset, kTypedBytes) : std::vector<std::uint8_t>{};
     if (bytes.empty()) {
         m_panel->showNothing();
         return;
     }
     const std::string heading = pointerStatus(offset, bytes[0], m_tools.separator());
-    std::vector<ByteValue> values = inspectBytes(bytes.data(), bytes.size(), m_panel->bigEndian());
-    // What libmagic makes of the bytes from here: a file that starts at this byte, say.
-    const std::vector<std::uint8_t> from = m_tools.viewer.bytesAt(*offset, kTypedBytes);
-    values.push_back({"File type", m_words.describe(from.data(), from.size())});
+    std::vector<ByteValue> values =
+        inspectBytes(bytes.data(), std::min(bytes.size(), kInspectedBytes), m_panel->bigEndian());
+    values.push_back({"File type", FileTypeWords::describe(bytes.data(), bytes.size())});
     m_panel->showValues(cp437ToUnicode(heading.substr(0, heading.find(':'))), values);
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "FileTypeWords.h"
-
 namespace zpeek {
 
 class ValuesPanel;
@@ -26,7 +24,6 @@ private:
 
     const ToolContext& m_tools;
     ValuesPanel* m_panel;
-    FileTypeWords m_words;  // what the bytes from the inspected one are
 };
 
 }  // namespace zpeek
