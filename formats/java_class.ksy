@@ -5,7 +5,7 @@ meta:
   endian: be
   encoding: UTF-8
 doc: |
-  A Java class file (the JVM specification's ClassFile): version, the constant pool (a long or a double
+  A Java class file, the ClassFile structure a Java virtual machine loads: version, the constant pool (a long or a double
   takes two slots, the second of them empty), access flags, this class and its super class, interfaces,
   fields, methods and attributes.
 seq:

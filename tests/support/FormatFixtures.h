@@ -1,7 +1,7 @@
 #pragma once
 
 // Small files of the formats the scan and the structures know, laid out byte by byte from each format's
-// specification: each as short as the format allows, with a field or two of each kind set.
+// published layout: each as short as the format allows, with a field or two of each kind set.
 #include <zlib.h>
 
 #include <cstdint>

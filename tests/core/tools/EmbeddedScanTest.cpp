@@ -1,4 +1,4 @@
-// The scan for embedded files: a small file of each format laid out byte by byte from its specification,
+// The scan for embedded files: a small file of each format laid out byte by byte from its published layout,
 // found at its offset with its length; the same with a header damaged, never listed; holes, chunk edges, a
 // scan from the middle, and a file inside another of its own format.
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 namespace zpeek {
 
 // A format the scan for embedded files knows: the fixed bytes its files carry and where they lie from a
-// file's start, and its rule, written from the format's own specification: whether the bytes at a start
+// file's start, and its rule, written from the format's own published layout: whether the bytes at a start
 // are a header of it (so that a stray "PK" or "MZ" is no find), and how long the file is where the format
 // tells where it ends.
 struct EmbeddedFormat {
