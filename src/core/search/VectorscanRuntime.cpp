@@ -67,10 +67,7 @@ VectorscanRuntime choose() {
     if (!losesEnds(runtime)) return runtime;
     static hs_platform_info_t platform;
     VectorscanRuntime other;
-    if (avx2(other, platform) && !losesEnds(other)) {
-        other.avoidsFault = true;
-        return other;
-    }
+    if (avx2(other, platform) && !losesEnds(other)) return other;
     runtime.missesEnds = true;
     return runtime;
 }

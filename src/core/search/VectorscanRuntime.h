@@ -25,8 +25,6 @@ struct VectorscanRuntime {
     const hs_platform_info_t* platform = nullptr;
     // Whether the code chosen still loses ends: expressions must then be widened and every end confirmed.
     bool missesEnds = false;
-    // Whether the library's own choice lost ends and another variant is called instead.
-    bool avoidsFault = false;
 
     // The runtime for this machine, probed on first use.
     static const VectorscanRuntime& get();
