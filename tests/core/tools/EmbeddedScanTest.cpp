@@ -79,6 +79,40 @@ std::string filler(std::size_t n) {
     return std::string(n, 'U');
 }
 
+// The finds of the file from from on as a walk over every offset and format gives them: each place whose
+// bytes hold a format's whole magic is judged by its rule, in order, and a format's file with a length
+// covers the later places of that format within it.
+Finds everyPlace(const std::string& bytes, std::int64_t from) {
+    MemoryFiles files;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    const EmbeddedReader in(files, 1, length);
+    const auto& formats = embeddedFormats();
+    std::vector<std::int64_t> coveredTo(formats.size(), -1);
+    Finds out;
+    for (std::int64_t start = from; start < length; ++start)
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const EmbeddedFormat& f = formats[i];
+            const std::int64_t at = start + f.magicAt;
+            if (start < coveredTo[i] || at + static_cast<std::int64_t>(f.magic.size()) > length ||
+                bytes.compare(static_cast<std::size_t>(at), f.magic.size(), f.magic) != 0)
+                continue;
+            const auto found = f.confirm(in, start);
+            if (!found) continue;
+            if (*found > 0) coveredTo[i] = start + *found;
+            out.emplace_back(start, *found, f.name);
+        }
+    return out;
+}
+
+std::string repeated(const std::string& run, std::size_t n) {
+    std::string out;
+    while (out.size() < n) out += run;
+    out.resize(n);
+    return out;
+}
+
 }  // namespace
 
 TEST(EmbeddedScan, EachFormatIsFoundAtItsOffsetWithItsLength) {
@@ -127,6 +161,10 @@ TEST(EmbeddedScan, AHeaderThatDoesNotHoldIsNotListed) {
         {"java class: the version of a Mach-O universal binary's count", damaged(javaClass(), 7, '\x03')},
         {"java class: a constant pool tag there is none of", damaged(javaClass(), 10, '\x02')},
         {"wasm: a version there is none of", damaged(wasm(), 4, '\x02')},
+        {"png: a signature whose last byte is not its own", damaged(png(), 7, 'x')},
+        {"sqlite: a header string that goes otherwise after its first bytes", damaged(sqlite(), 12, 'X')},
+        {"ar: a global header without its line end", damaged(ar(), 7, 'x')},
+        {"fat: a type name that goes on past FAT12", damaged(fat12(), 54 + 6, 'X')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +208,37 @@ TEST(EmbeddedScan, AFileInsideAnotherOfItsFormatIsNotListedAgainButOneOfAnotherI
     const auto pngAt = static_cast<std::int64_t>(30 + 1 + inner.size() + 30 + 1);
     EXPECT_EQ(scanOf(filler(500) + outer + filler(500)),
               (Finds{{500, static_cast<std::int64_t>(outer.size()), "zip"}, {500 + pngAt, 45, "png"}}));
+}
+
+TEST(EmbeddedScan, AFileOfOneRunRepeatedFindsWhatEveryPlaceJudgedAloneWould) {
+    // Runs a magic repeats over several chunks: refused at every place, found at every place, refused
+    // only for bytes far off, and a run that ends within a chunk with a file after it.
+    const std::size_t n = (2 << 20) + 77;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"zip local headers", repeated("PK\x03\x04", n)},
+        {"ELF idents", repeated("\x7f"
+                                "ELF",
+                                n)},
+        {"bzip2 headers, each a find", repeated(std::string("BZh91AY&SY\0\0\0\0\0\0", 16), n)},
+        {"MZ headers that point far", repeated("MZ", n)},
+        {"tar magics at 257", repeated(std::string("ustar\0", 6), n)},
+        {"ISO descriptors 32 KiB on, found with a length", repeated("CD001\x01", n)},
+        {"FAT type names", repeated("FAT12   ", n)},
+        // The first chunk holds a run to its last byte (its 1 MiB and the 32,774 bytes an ISO's magic may lie
+        // past it); its last candidates' block size lies past it, and there it is one.
+        {"ISO descriptors whose block size lies past the run",
+         repeated("CD001\x01", (1 << 20) + 32774) + repeated(std::string("\x08\x00", 2), 4096)},
+        {"a run, then a ZIP and a PNG",
+         repeated("PK\x03\x04", (3 << 20) / 2 + 5) + zip() + filler(70000) + png()},
+    };
+    for (const auto& c : cases)
+        for (const std::int64_t from : {std::int64_t{0}, std::int64_t{(1 << 20) + 3}}) {
+            SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(from));
+            EXPECT_EQ(scanOf(c.bytes, 0, from), everyPlace(c.bytes, from));
+        }
 }
 
 }  // namespace zpeek::test

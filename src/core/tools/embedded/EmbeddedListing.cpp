@@ -1,6 +1,7 @@
 #include "EmbeddedListing.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace zpeek {
 
@@ -39,12 +40,32 @@ std::string embeddedCsv(const std::vector<EmbeddedFind>& finds) {
 std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int64_t most, std::int64_t from) {
     EmbeddedScan scan(files, no, from, 2);
     std::int64_t found = 0;
-    while (!scan.step(EmbeddedScan::Clock::time_point::max(), [&](const EmbeddedScan::Find& f) {
-        if (found++ >= most) return;
-        const std::string line = embeddedLine(f, describeFind(files, no, f)) + "\n";
-        std::fwrite(line.data(), 1, line.size(), out);
-    })) {
-    }
+    std::vector<EmbeddedScan::Find> batch;
+    std::vector<std::string> words;
+    // libmagic takes longer over a find than the scan over a MiB, so each step's finds are described on
+    // two threads once the step is over (each thread has its own libmagic), then printed in order.
+    const auto flush = [&] {
+        words.assign(batch.size(), {});
+        const std::size_t half = batch.size() / 2;
+        const auto describeFrom = [&](std::size_t a, std::size_t b) {
+            for (std::size_t i = a; i < b; ++i) words[i] = describeFind(files, no, batch[i]);
+        };
+        {
+            std::jthread other;
+            if (half > 0) other = std::jthread(describeFrom, half, batch.size());
+            describeFrom(0, half > 0 ? half : batch.size());
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::string line = embeddedLine(batch[i], words[i]) + "\n";
+            std::fwrite(line.data(), 1, line.size(), out);
+        }
+        batch.clear();
+    };
+    const auto collect = [&](const EmbeddedScan::Find& f) {
+        if (found++ < most) batch.push_back(f);
+    };
+    while (!scan.step(EmbeddedScan::Clock::now() + std::chrono::milliseconds(100), collect)) flush();
+    flush();
     return found;
 }
 

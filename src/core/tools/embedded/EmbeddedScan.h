@@ -56,7 +56,10 @@ private:
         std::vector<std::uint8_t> buffer;
         std::int64_t from = 0, to = 0;    // the bytes held: the chunk's and the reach past it
         std::int64_t start = 0, end = 0;  // the chunk: candidates that start in it
+        std::int64_t searchFrom = 0;      // where the bytes being searched begin
+        std::int64_t newFrom = 0;         // where the bytes not searched before begin
         bool shortRead = false;           // the file ended before its length said
+        bool anyStart = false;            // candidates are kept wherever they start
         std::vector<Candidate> candidates;
         std::exception_ptr error;
     };
@@ -64,6 +67,14 @@ private:
     bool nextChunk(std::int64_t pos, std::int64_t& start, std::int64_t& end);
     // Reads lane's chunk and finds the candidates that start in it, in order.
     void search(Lane& lane) const;
+    // The shortest run of at most kLongestRun bytes that n bytes repeat over and over; 0 if none.
+    static std::size_t periodOf(const std::uint8_t* bytes, std::size_t n);
+    // Finds the candidates whose magic ends in lane's buffer from from to to.
+    void searchBytes(Lane& lane, std::size_t from, std::size_t to) const;
+    // The candidates of a chunk that repeats a run of period bytes, less those judged alike in bulk.
+    void repeats(Lane& lane, std::size_t period) const;
+    // The length of the file a candidate starts, -1 where untold; nothing if its bytes are no header.
+    static std::optional<std::int64_t> judge(const EmbeddedReader& in, const Candidate& c);
     // Confirms lane's candidates in order and hands the finds on.
     void confirm(const Lane& lane, const std::function<void(const Find&)>& found);
     static int onMatch(unsigned id, unsigned long long, unsigned long long to, unsigned, void* context);
