@@ -14,8 +14,12 @@ public:
     explicit ByteClass(const std::bitset<256>& bytes);
 
     bool has(std::uint8_t b) const { return m_bytes[b]; }
+    bool all() const { return m_bytes.all(); }
     // How many of the n bytes at p are in the set.
     std::int64_t count(const std::uint8_t* p, std::size_t n) const;
+    // Which of the n bytes at p are in the set, 64 a word (bit k of word w for byte 64w + k), into
+    // (n + 63) / 64 words; bits past n are clear.
+    void mark(const std::uint8_t* p, std::size_t n, std::uint64_t* words) const;
 
 private:
     std::bitset<256> m_bytes;
@@ -24,6 +28,8 @@ private:
         std::uint8_t first = 0, span = 0;
     };
     std::vector<Run> m_runs;
+    // Which of the 16 bytes at p lie in the runs, a bit each.
+    unsigned inRuns(const std::uint8_t* p) const;
 };
 
 }  // namespace zpeek

@@ -20,6 +20,28 @@ const VectorscanRuntime& runtime() {
     return VectorscanRuntime::get();
 }
 
+// The tree as a sequence of two or more byte classes, where at least one byte in 256 starts a match by
+// their sizes (sparser ones the quick scan finds faster); nothing otherwise.
+std::optional<RegexPattern::Sequence> sequenceOf(const RegexNode& tree) {
+    const auto classes = RegexSyntax::classSequence(tree, RegexPattern::kLongestSequence);
+    if (!classes || classes->size() < 2) return std::nullopt;
+    double starts = 1;
+    for (const auto& c : *classes) starts *= static_cast<double>(c.count()) / 256;
+    if (starts < 1.0 / 256) return std::nullopt;
+    std::vector<ByteClass> distinct;
+    std::vector<std::uint8_t> of;
+    std::vector<std::bitset<256>> seen;
+    for (const auto& c : *classes) {
+        const auto at = std::find(seen.begin(), seen.end(), c);
+        of.push_back(static_cast<std::uint8_t>(at - seen.begin()));
+        if (at == seen.end()) {
+            seen.push_back(c);
+            distinct.emplace_back(c);
+        }
+    }
+    return RegexPattern::Sequence{std::move(distinct), std::move(of)};
+}
+
 }  // namespace
 
 bool RegexPattern::quickScanMissesEnds() {
@@ -80,6 +102,11 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
         // Widened, Vectorscan's ends are only candidates, unless the class is counted without it.
         const auto fixed = RegexSyntax::fixedLength(*tree, regex->m_longest);
         if (fixed && *fixed > 0 && (!widen || regex->m_class)) regex->m_fixed = fixed;
+        if (!regex->m_class) {
+            regex->m_sequence = sequenceOf(*tree);
+            if (const auto run = RegexSyntax::classRun(*tree); run && run->max != run->min)
+                regex->m_run = Run{ByteClass(run->bytes), run->min, run->max};
+        }
     }
     if (!bounded && tree) {
         regex->m_program = RegexProgram::compile(*tree);
@@ -93,7 +120,10 @@ RegexPattern::~RegexPattern() {
     hs_free_database(m_database);
 }
 
-RegexPattern::Scratch::Scratch(const RegexPattern& regex) {
+RegexPattern::Scratch::Scratch(const RegexPattern& regex)
+    // RE2 guards the cache of its matcher with a lock that two threads matching often at once spend
+    // their time taking: each thread has a copy of its own.
+    : m_re2(std::make_unique<re2::RE2>(regex.m_re2->pattern(), regex.m_re2->options())) {
     if (hs_alloc_scratch(regex.m_database, &m_scratch) != HS_SUCCESS) throw std::bad_alloc();
 }
 
@@ -129,10 +159,12 @@ void RegexPattern::Stream::close(const Each& each) {
 }
 
 std::optional<RegexPattern::Span> RegexPattern::firstMatch(const std::uint8_t* text, std::size_t size,
-                                                           std::size_t from, std::size_t end) const {
+                                                           std::size_t from, std::size_t end,
+                                                           const Scratch* scratch) const {
     const re2::StringPiece whole(reinterpret_cast<const char*>(text), size);
     re2::StringPiece found;
-    if (from >= end || !m_re2->Match(whole, from, end, RE2::UNANCHORED, &found, 1)) return std::nullopt;
+    const re2::RE2& re = scratch ? *scratch->m_re2 : *m_re2;
+    if (from >= end || !re.Match(whole, from, end, RE2::UNANCHORED, &found, 1)) return std::nullopt;
     const auto start = static_cast<std::size_t>(found.data() - whole.data());
     return Span{start, start + found.size()};
 }

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ByteClass.h"
+#include "GreedyStarts.h"
 
 struct hs_database;
 struct hs_scratch;
@@ -45,7 +47,7 @@ public:
     RegexPattern(const RegexPattern&) = delete;
     RegexPattern& operator=(const RegexPattern&) = delete;
 
-    // A thread's room for the quick scan.
+    // A thread's room for the quick scan and the exact match.
     class Scratch {
     public:
         explicit Scratch(const RegexPattern& regex);
@@ -55,6 +57,8 @@ public:
         hs_scratch* get() const { return m_scratch; }
 
     private:
+        friend class RegexPattern;
+        std::unique_ptr<re2::RE2> m_re2;
         hs_scratch* m_scratch = nullptr;
     };
 
@@ -91,6 +95,23 @@ public:
     std::optional<std::size_t> fixedLength() const { return m_fixed; }
     // Where the expression is one byte class and nothing else, its bytes: each such byte is a match.
     const ByteClass* byteClass() const { return m_class ? &*m_class : nullptr; }
+    // Where every match is a few bytes of given classes one after another, and such bytes are common
+    // enough that marking every byte costs less than the quick scan's ends (".." or "\\w\\d"): the
+    // classes, each once, and which of them each byte of a match is of.
+    struct Sequence {
+        std::vector<ByteClass> classes;
+        std::vector<std::uint8_t> of;
+        GreedyStarts matches{static_cast<std::int64_t>(of.size())};  // which starts are matches'
+    };
+    static constexpr std::size_t kLongestSequence = 64;
+    const Sequence* sequence() const { return m_sequence ? &*m_sequence : nullptr; }
+    // Where the expression is one byte class repeated greedily (min at least 1, max -1 without bound,
+    // "[a-z]+" or "\\d{2,8}"): every match is a run of its bytes, or a part of one.
+    struct Run {
+        ByteClass bytes;
+        int min = 1, max = -1;
+    };
+    const Run* run() const { return m_run ? &*m_run : nullptr; }
 
     // The leftmost-first match that starts at or after text[from] and ends by text[end], text[0, size) being
     // what lies around it ('^' matches only at text[0], '$' at text[size], and \b looks at the bytes
@@ -98,8 +119,9 @@ public:
     struct Span {
         std::size_t start = 0, end = 0;
     };
+    // scratch: the thread's own, where it has one.
     std::optional<Span> firstMatch(const std::uint8_t* text, std::size_t size, std::size_t from,
-                                   std::size_t end) const;
+                                   std::size_t end, const Scratch* scratch = nullptr) const;
 
 private:
     RegexPattern() = default;
@@ -110,6 +132,8 @@ private:
     bool m_unordered = false;  // assertions may report ends out of order
     std::optional<std::size_t> m_fixed;
     std::optional<ByteClass> m_class;
+    std::optional<Sequence> m_sequence;
+    std::optional<Run> m_run;
     std::shared_ptr<const RegexProgram> m_program, m_backwards;
 };
 

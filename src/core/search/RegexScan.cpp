@@ -1,6 +1,7 @@
 #include "RegexScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 
@@ -19,6 +20,30 @@ std::size_t zerosFrom(const std::uint8_t* bytes, std::size_t at, std::size_t end
     end = std::min(end, at + 4096);
     while (i < end && bytes[i] == 0) ++i;
     return i - at;
+}
+
+// Of the runs of marked places from from to to (bit k of marks[w] is place 64w + k), one beginning at from
+// where it is marked: how many begin before the last one, and where that one begins (-1: none begins).
+struct RunStarts {
+    std::int64_t before = 0, last = -1;
+};
+RunStarts runStarts(const std::uint64_t* marks, std::int64_t from, std::int64_t to) {
+    RunStarts r;
+    for (std::int64_t at = from & ~std::int64_t{63}; at < to; at += 64) {
+        const std::size_t w = static_cast<std::size_t>(at / 64);
+        const std::uint64_t before = at > from ? marks[w - 1] >> 63 : 0;
+        std::uint64_t starts = marks[w] & ~(marks[w] << 1 | before);
+        if (at < from) {
+            starts &= ~std::uint64_t{0} << (from - at);
+            starts |= marks[w] & std::uint64_t{1} << (from - at);
+        }
+        if (to - at < 64) starts &= (std::uint64_t{1} << (to - at)) - 1;
+        if (!starts) continue;
+        if (r.last >= 0) ++r.before;
+        r.before += std::popcount(starts) - 1;
+        r.last = at + 63 - std::countl_zero(starts);
+    }
+    return r;
 }
 
 }  // namespace
@@ -78,6 +103,10 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
     lane.neededFloor = false;
     if (const ByteClass* bytes = m_regex->byteClass())
         return scanClass(lane, *bytes, pos, floor, pieceEnd, length, found, deadline);
+    if (const RegexPattern::Sequence* sequence = m_regex->sequence())
+        return scanSequence(lane, *sequence, pos, floor, pieceEnd, length, found, deadline);
+    if (const RegexPattern::Run* run = m_regex->run())
+        return scanRun(lane, *run, pos, floor, pieceEnd, length, found, deadline);
     const auto longest = static_cast<std::int64_t>(m_regex->longest());
     // The bytes kept from one read to the next: a match's window either side of where it may end.
     const std::int64_t keep = 2 * longest + 2;
@@ -129,7 +158,7 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
         const auto match = [&] {
             return m_regex->firstMatch(buffer.data(), static_cast<std::size_t>(bufEnd - bufStart),
                                        static_cast<std::size_t>(from - bufStart),
-                                       static_cast<std::size_t>(to - bufStart));
+                                       static_cast<std::size_t>(to - bufStart), &lane.scratch);
         };
         auto span = match();
         // A match that starts after the end reported may run past the window, which would cut it short:
@@ -273,6 +302,211 @@ RegexScan::Ended RegexScan::scanClass(Lane& lane, const ByteClass& bytes, std::i
     }
     pos = std::max(pos, pieceEnd);
     return Ended::Piece;
+}
+
+RegexScan::Ended RegexScan::scanSequence(Lane& lane, const RegexPattern::Sequence& sequence,
+                                         std::int64_t& pos, std::int64_t& floor, std::int64_t pieceEnd,
+                                         std::int64_t length, Found& found,
+                                         Clock::time_point deadline) const {
+    const auto n = static_cast<std::int64_t>(sequence.of.size());
+    const std::int64_t startEnd = std::min({pieceEnd, length, found.stop});  // matches start before it
+    const std::int64_t readEnd = std::min(length, startEnd + n - 1);
+    constexpr std::size_t kWords = kChunk / 64 + 1;
+    lane.buffer.resize(kChunk);
+    lane.marks.resize(sequence.classes.size() * kWords);
+    lane.starts.resize(kWords);
+    while (pos < startEnd) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, readEnd - pos));
+        const std::size_t got = m_files.read(m_no, pos, lane.buffer.data(), want);
+        const std::size_t words = (got + 63) / 64;
+        for (std::size_t c = 0; c < sequence.classes.size(); ++c) {
+            std::uint64_t* m = lane.marks.data() + c * kWords;
+            sequence.classes[c].mark(lane.buffer.data(), got, m);
+            m[words] = 0;
+        }
+        // Bit k of word w: the n bytes from 64w + k on are of the sequence's classes in turn.
+        for (std::size_t w = 0; w < words; ++w) {
+            std::uint64_t all = ~std::uint64_t{0};
+            for (std::size_t j = 0; j < sequence.of.size() && all; ++j) {
+                const std::uint64_t* m = lane.marks.data() + sequence.of[j] * kWords + w;
+                all &= j ? (m[0] >> j) | (m[1] << (64 - j)) : m[0];
+            }
+            lane.starts[w] = all;
+        }
+        // Starts whose bytes were all read; later ones are judged with the next read.
+        const std::int64_t base = pos,
+                           limit = std::min(startEnd, base + static_cast<std::int64_t>(got) - n + 1);
+        std::int64_t p = base, lastEnd = base;
+        while (p < limit) {
+            const auto at = static_cast<std::size_t>(p - base);
+            const std::uint64_t bits = lane.starts[at / 64] >> (at % 64);
+            if (!bits) {
+                p = base + static_cast<std::int64_t>((at / 64 + 1) * 64);
+                continue;
+            }
+            p += std::countr_zero(bits);
+            if (p >= limit) break;
+            if (found.first || found.listed.size() < found.keep) {
+                lastEnd = floor = p + n;
+                if (!add({p, n}, found)) {
+                    pos = floor;
+                    return Ended::Found;
+                }
+                p = lastEnd;
+                continue;
+            }
+            // No more listed: the rest of what was read is counted at once.
+            const GreedyStarts::Taken taken =
+                sequence.matches.take(lane.starts.data(), p - base, limit - base);
+            found.count += taken.count;
+            found.last = Match{base + taken.last, n};
+            lastEnd = floor = base + taken.last + n;
+            break;
+        }
+        pos = std::max(lastEnd, limit);
+        if (got < want || base + static_cast<std::int64_t>(got) >= readEnd) break;
+        if (pos < startEnd && Clock::now() >= deadline) return Ended::Deadline;
+    }
+    pos = std::max(pos, pieceEnd);
+    return Ended::Piece;
+}
+
+RegexScan::Ended RegexScan::scanRun(Lane& lane, const RegexPattern::Run& run, std::int64_t& pos,
+                                    std::int64_t& floor, std::int64_t pieceEnd, std::int64_t length,
+                                    Found& found, Clock::time_point deadline) const {
+    const std::int64_t startEnd = std::min({pieceEnd, length, found.stop});  // matches start before it
+    lane.buffer.resize(kChunk);
+    lane.marks.resize(kChunk / 64 + 1);
+    // The matches of the run [i, j); false when found wants no more. next: where the next match may start.
+    const auto matchesOf = [&](std::int64_t i, std::int64_t j, std::int64_t& next) {
+        next = j;
+        const std::int64_t r = j - i;
+        if (r < run.min) return true;
+        if (run.max < 0) {
+            floor = next;
+            return add({i, r}, found);
+        }
+        const std::int64_t most = run.max, whole = r / most, rest = r % most;
+        // Those that start before startEnd; the rest are the next piece's.
+        const std::int64_t ours = std::min(whole, (startEnd - i + most - 1) / most);
+        std::int64_t k = 0;
+        for (; k < ours && (found.first || found.listed.size() < found.keep); ++k) {
+            floor = next = i + (k + 1) * most;
+            if (!add({i + k * most, most}, found)) return false;
+        }
+        if (k < ours) {
+            found.count += ours - k;
+            found.last = Match{i + (ours - 1) * most, most};
+        }
+        next = i + ours * most;
+        if (ours > 0) floor = next;
+        if (ours < whole || (rest >= run.min && next >= startEnd)) return true;  // the rest: the next piece's
+        if (rest >= run.min) {
+            floor = next = j;
+            return add({j - rest, rest}, found);
+        }
+        next = j;
+        return true;
+    };
+    while (pos < startEnd) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, length - pos));
+        const std::size_t got = m_files.read(m_no, pos, lane.buffer.data(), want);
+        run.bytes.mark(lane.buffer.data(), got, lane.marks.data());
+        lane.marks[(got + 63) / 64] = 0;
+        const std::int64_t base = pos, chunkEnd = base + static_cast<std::int64_t>(got);
+        const std::int64_t searchTo = std::min(startEnd, chunkEnd);
+        std::int64_t p = base, decided = searchTo;
+        if (run.max < 0 && run.min == 1 && !found.first && found.listed.size() >= found.keep) {
+            // No more listed: every run that begins here is a match, counted by its first byte, but the
+            // last, which is followed to its end below.
+            const RunStarts starts = runStarts(lane.marks.data(), 0, searchTo - base);
+            found.count += starts.before;
+            p = starts.last < 0 ? searchTo : base + starts.last;
+        }
+        while (p < searchTo) {
+            auto at = static_cast<std::size_t>(p - base);
+            const std::uint64_t bits = lane.marks[at / 64] >> (at % 64);
+            if (!bits) {
+                p = base + static_cast<std::int64_t>((at / 64 + 1) * 64);
+                continue;
+            }
+            const std::int64_t i = p + std::countr_zero(bits);
+            if (i >= searchTo) break;
+            std::int64_t j = i;
+            while (j < chunkEnd) {
+                at = static_cast<std::size_t>(j - base);
+                const std::uint64_t out = ~lane.marks[at / 64] >> (at % 64);
+                if (out) {
+                    j = std::min(chunkEnd, j + std::countr_zero(out));
+                    break;
+                }
+                j += static_cast<std::int64_t>(64 - at % 64);
+            }
+            j = std::min(j, chunkEnd);
+            if (j == chunkEnd && got == want && chunkEnd < length) {
+                // The run goes on past what was read.
+                if (lane.runStart != i) {
+                    lane.runStart = i;
+                    lane.runReached = j;
+                }
+                // A run of bounded matches is followed only as far as the last match that starts
+                // before startEnd may reach: from there on the matches are the next piece's.
+                const std::int64_t until =
+                    run.max < 0 ? length
+                                : std::min(length, i + (startEnd - i + run.max - 1) / run.max * run.max);
+                const auto end = runEnd(lane, run.bytes, until, deadline);
+                if (!end) {
+                    pos = p;  // the next call finds the same run, and goes on where this one got to
+                    return Ended::Deadline;
+                }
+                j = *end;
+            }
+            lane.runStart = -1;
+            std::int64_t next = j;
+            if (!matchesOf(i, j, next)) {
+                pos = floor;
+                return Ended::Found;
+            }
+            p = next;
+            decided = std::max(decided, next);
+        }
+        pos = decided;
+        if (got < want || chunkEnd >= length) break;
+        if (pos < startEnd && Clock::now() >= deadline) return Ended::Deadline;
+    }
+    pos = std::max(pos, pieceEnd);
+    return Ended::Piece;
+}
+
+std::optional<std::int64_t> RegexScan::runEnd(Lane& lane, const ByteClass& bytes, std::int64_t until,
+                                              Clock::time_point deadline) const {
+    const bool zeros = bytes.has(0);
+    std::int64_t& j = lane.runReached;
+    while (j < until) {
+        if (zeros) {
+            const FileHandles::Extent extent = m_files.dataExtent(m_no, j);
+            if (extent.dataFrom > j) {  // a hole: zeros all the way
+                j = std::min(extent.dataFrom, until);
+                continue;
+            }
+        }
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, until - j));
+        const std::size_t got = m_files.read(m_no, j, lane.buffer.data(), want);
+        bytes.mark(lane.buffer.data(), got, lane.marks.data());
+        for (std::size_t w = 0; 64 * w < got; ++w) {
+            const std::uint64_t out = ~lane.marks[w];
+            if (out) {
+                const auto k =
+                    std::min<std::size_t>(got, 64 * w + static_cast<std::size_t>(std::countr_zero(out)));
+                if (k < got) return j + static_cast<std::int64_t>(k);
+                break;
+            }
+        }
+        j += static_cast<std::int64_t>(got);
+        if (got < want) return j;  // the file ended before its length said
+        if (j < until && Clock::now() >= deadline) return std::nullopt;
+    }
+    return j;
 }
 
 RegexScan::Found RegexScan::partOf(const Found& found) {

@@ -87,7 +87,10 @@ private:
         bool neededFloor = false;       // the last piece looked for a match back to the floor it was given
         std::int64_t budget = 4 << 20;  // how far a followed match may still look past its last end
         std::int64_t reachedAt = 0, lastEnd = 0;  // where the last run of a machine stopped, its last end
-        const std::uint8_t* held = nullptr;       // the file's bytes [heldFrom, heldTo), which the scan holds
+        std::vector<std::uint64_t> marks,
+            starts;  // the bytes of a class, and where a sequence starts, a bit each
+        std::int64_t runStart = -1, runReached = 0;  // a run of a class's bytes known from one to the other
+        const std::uint8_t* held = nullptr;  // the file's bytes [heldFrom, heldTo), which the scan holds
         std::int64_t heldFrom = 0, heldTo = 0;
     };
     // Bytes read at a time, so that they stay in the core's cache while they are scanned.
@@ -103,6 +106,19 @@ private:
     Ended scanClass(Lane& lane, const ByteClass& bytes, std::int64_t& pos, std::int64_t& floor,
                     std::int64_t pieceEnd, std::int64_t length, Found& found,
                     Clock::time_point deadline) const;
+    // scanPiece for a sequence of byte classes: the bytes are marked by class and the matches' starts
+    // found from the marks, many at a time where they lie side by side.
+    Ended scanSequence(Lane& lane, const RegexPattern::Sequence& sequence, std::int64_t& pos,
+                       std::int64_t& floor, std::int64_t pieceEnd, std::int64_t length, Found& found,
+                       Clock::time_point deadline) const;
+    // scanPiece for a byte class repeated: each run of the class's bytes makes its matches.
+    Ended scanRun(Lane& lane, const RegexPattern::Run& run, std::int64_t& pos, std::int64_t& floor,
+                  std::int64_t pieceEnd, std::int64_t length, Found& found, Clock::time_point deadline) const;
+    // Where the run that lane.runStart begins ends, or until if it goes on that far, read on from
+    // lane.runReached (holes passed at once where the class has the zero byte); nothing when the deadline
+    // came first, where the next call goes on.
+    std::optional<std::int64_t> runEnd(Lane& lane, const ByteClass& bytes, std::int64_t until,
+                                       Clock::time_point deadline) const;
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
     // one did. False when found asks for no more.
     bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);

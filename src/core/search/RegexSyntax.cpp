@@ -546,6 +546,65 @@ std::optional<std::bitset<256>> byteClass(const RegexNode& node) {
     return std::nullopt;
 }
 
+std::optional<std::vector<std::bitset<256>>> classSequence(const RegexNode& node, std::size_t most) {
+    using K = RegexNode::Kind;
+    using Sequence = std::vector<std::bitset<256>>;
+    switch (node.kind) {
+        case K::Empty:
+            return Sequence{};
+        case K::Bytes:
+        case K::Alternate: {
+            const auto one = byteClass(node);
+            if (!one || most < 1) return std::nullopt;
+            return Sequence{*one};
+        }
+        case K::Concat: {
+            Sequence all;
+            for (const RegexNode& c : node.children) {
+                const auto part = classSequence(c, most - all.size());
+                if (!part) return std::nullopt;
+                all.insert(all.end(), part->begin(), part->end());
+            }
+            return all;
+        }
+        case K::Repeat: {
+            if (node.min != node.max || node.min < 0 || node.children.empty()) return std::nullopt;
+            const auto part = classSequence(node.children.front(), most);
+            if (!part) return std::nullopt;
+            if (!part->empty() && static_cast<std::size_t>(node.min) > most / part->size())
+                return std::nullopt;
+            Sequence all;
+            for (int i = 0; i < node.min; ++i) all.insert(all.end(), part->begin(), part->end());
+            return all;
+        }
+        case K::Assert:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ClassRun> classRun(const RegexNode& node) {
+    using K = RegexNode::Kind;
+    const RegexNode* n = &node;
+    // A concatenation of one part and parts that match nothing is that part.
+    while (n->kind == K::Concat) {
+        const RegexNode* only = nullptr;
+        for (const RegexNode& c : n->children) {
+            if (c.kind == K::Empty) continue;
+            if (only) return std::nullopt;
+            only = &c;
+        }
+        if (!only) return std::nullopt;
+        n = only;
+    }
+    if (n->kind != K::Repeat || !n->greedy || n->min < 1 || (n->max >= 0 && n->max < n->min) ||
+        n->children.empty())
+        return std::nullopt;
+    const auto bytes = byteClass(n->children.front());
+    if (!bytes || bytes->none()) return std::nullopt;
+    return ClassRun{*bytes, n->min, n->max};
+}
+
 bool unbounded(const RegexNode& node) {
     if (node.kind == RegexNode::Kind::Repeat && node.max < 0) return true;
     return std::any_of(node.children.begin(), node.children.end(),

@@ -37,6 +37,16 @@ RegexNode reversed(const RegexNode& node);
 std::optional<std::size_t> fixedLength(const RegexNode& node, std::size_t most);
 // The bytes the tree matches, where it matches one byte of a class and nothing else; nothing otherwise.
 std::optional<std::bitset<256>> byteClass(const RegexNode& node);
+// The byte class each byte of a match is of, where every match is that many bytes of those classes one
+// after another and the tree has no assertion (".." or "\\w[0-9]"), up to most bytes; nothing otherwise.
+std::optional<std::vector<std::bitset<256>>> classSequence(const RegexNode& node, std::size_t most);
+// A byte class repeated greedily from min times to max (-1: without bound), min at least 1.
+struct ClassRun {
+    std::bitset<256> bytes;
+    int min = 1, max = -1;
+};
+// The tree as one byte class repeated ("[a-z]+", "\\w{2,8}"); nothing where it is anything else.
+std::optional<ClassRun> classRun(const RegexNode& node);
 // Whether the tree repeats something without bound (*, +, {n,}).
 bool unbounded(const RegexNode& node);
 // The tree with every single byte it matches widened to a pair (the byte and the byte with its top bit

@@ -3,6 +3,8 @@
 // patterns refused with what is wrong; a pattern that backtracking engines take exponential time on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <string>
@@ -227,13 +229,17 @@ TEST(RegexScan, PatternsThatCannotBeUsedSayWhy) {
 // Where every byte is a match, a scan whose deadline has come stops within a few thousand of them, and
 // goes on from there to the same count: the window gets its pauses however dense the matches.
 TEST(RegexScan, DenseMatchesStillPauseForTheDeadline) {
-    // Matches one after another: of an expression RE2 confirms, of one of a single length and of a byte
-    // class.
+    // Matches one after another: of an expression RE2 confirms, of one of a single length, of a byte
+    // class, of a sequence of classes and of a class repeated.
     const struct {
         const char* pattern;
         std::int64_t each;
         std::size_t size;
-    } cases[] = {{"q|qq", 1, 200000}, {"qq", 2, 400000}, {"(?:q)", 1, 3 << 20}};
+    } cases[] = {{"q|qq", 1, 200000},
+                 {"qq", 2, 400000},
+                 {"(?:q)", 1, 3 << 20},
+                 {"q.", 2, 3 << 20},
+                 {"q{1,3}", 3, 3 << 20}};
     for (const auto& c : cases) {
         FileOf files(std::string(c.size, 'q'));
         const auto size = static_cast<std::int64_t>(c.size);
@@ -300,6 +306,132 @@ TEST(RegexScan, MatchesOfOneLengthAreCountedWithoutTheSecondEngine) {
             EXPECT_EQ(found.listed, want);
         }
     }
+}
+
+// A sequence of byte classes common enough, and a byte class repeated, are matched from marks of the
+// bytes' classes alone: neither engine looks at a byte, and the matches are RE2's over the whole text, on
+// one thread and two, in pieces of a few KiB and of MiBs, listed one by one and counted many at a time.
+TEST(RegexScan, ClassSequencesAndRunsAreMatchedFromMarksOfTheirBytes) {
+    enum Way { Sequence, Run, Quick };
+    const struct {
+        const char* pattern;
+        Way way;
+    } cases[] = {
+        {"..", Sequence},
+        {"[a-c].", Sequence},
+        {"\\w[^a]\\w", Sequence},
+        {"(?i)[A-C][\\x00-\\x7f]", Sequence},
+        {"(?:\\w.){3}", Sequence},
+        {".{64}", Sequence},
+        {"[a-c]+", Run},
+        {"a+", Run},
+        {"(?i)B+", Run},
+        {"[ab]{2,5}", Run},
+        {"[^a]{1,3}", Run},
+        {"\\x00{3,}", Run},
+        {"[\\x00-\\xff]+", Run},
+        {"(?:[a-c]){4,}", Run},
+        {"ab", Quick},       // too rare a start: the quick scan finds it faster
+        {".{65}", Quick},    // longer than a word of marks
+        {"[ab]{3}", Quick},  // one length: a sequence, but a rare one
+        {"a+?", Quick},      // lazy
+        {"a+b", Quick},
+    };
+    std::mt19937 random(11);
+    std::string text(300000, 'a');
+    for (std::size_t i = 0; i < text.size();) {
+        // Runs of one byte up to a few pieces long among short ones, zeros among them.
+        const char c = "aabbcdA\0"[random() % 8];
+        const std::size_t n = random() % 50 == 0 ? random() % 20000 : random() % 6 + 1;
+        for (std::size_t k = 0; k < n && i < text.size(); ++k) text[i++] = c;
+    }
+    for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{4096}}) {
+        FileOf files(text, holes);
+        for (const auto& c : cases) {
+            const auto regex = compiled(c.pattern);
+            ASSERT_TRUE(regex);
+            EXPECT_EQ(regex->sequence() != nullptr, c.way == Sequence) << c.pattern;
+            EXPECT_EQ(regex->run() != nullptr, c.way == Run) << c.pattern;
+            const auto want = wholeTextMatches(c.pattern, text);
+            for (const std::size_t piece : {std::size_t{4096}, std::size_t{4} << 20})
+                for (const unsigned threads : {1u, 2u})
+                    for (const std::size_t keep : {std::size_t{1} << 20, std::size_t{3}}) {
+                        SCOPED_TRACE(std::string(c.pattern) + " piece " + std::to_string(piece) +
+                                     " threads " + std::to_string(threads) + " keep " + std::to_string(keep) +
+                                     " holes " + std::to_string(holes));
+                        RegexScan scan(regex, files, 1, 0, piece, threads);
+                        RegexScan::Found found;
+                        found.keep = keep;
+                        while (!scan.run(files.length(1), RegexScan::Clock::time_point::max(), found)) {
+                        }
+                        if (c.way != Quick) {
+                            EXPECT_EQ(scan.lookedAt(), 0);
+                        }
+                        EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size()));
+                        EXPECT_EQ(
+                            found.listed,
+                            std::vector<Match>(want.begin(), want.begin() + std::min(keep, want.size())));
+                        if (!want.empty()) {
+                            EXPECT_EQ(found.last, want.back());
+                        }
+                    }
+        }
+    }
+}
+
+// A terabyte of holes but for an x in its middle, as lseek's SEEK_DATA tells it.
+struct OneByteInAHole : FileHandles {
+    static constexpr std::int64_t kSize = std::int64_t{1} << 40, kAt = kSize / 2;
+    int freeHandle() override { return 1; }
+    void open(int, const std::string&) override {}
+    void close(int) override {}
+    std::int64_t length(int) override { return kSize; }
+    std::size_t read(int, std::int64_t offset, std::uint8_t* buf, std::size_t n) override {
+        const auto got = static_cast<std::size_t>(std::clamp<std::int64_t>(kSize - offset, 0, n));
+        std::memset(buf, 0, got);
+        if (kAt >= offset && kAt < offset + static_cast<std::int64_t>(got)) buf[kAt - offset] = 'x';
+        return got;
+    }
+    Extent dataExtent(int, std::int64_t offset) override {
+        return offset <= kAt ? Extent{kAt, kAt + 1} : Extent{INT64_MAX, INT64_MAX};
+    }
+    bool inMemory(int, std::int64_t, std::size_t) override { return true; }
+};
+
+// A run of a class with the zero byte goes on through a hole at once, and one a bounded repeat takes
+// apart is followed only as far as the piece's matches need: the whole of a large sparse file.
+TEST(RegexScan, RunsGoOnThroughHolesAtOnce) {
+    OneByteInAHole files;
+    const std::int64_t size = OneByteInAHole::kSize;
+    const struct {
+        const char* pattern;
+        std::int64_t count;
+        Match last;
+    } cases[] = {
+        {"[\\x00-\\xff]+", 1, {0, size}},
+        {"\\x00+", 2, {size / 2 + 1, size / 2 - 1}},
+        {"[\\x00x]{1,512}", size / 512, {size - 512, 512}},
+    };
+    for (const auto& c : cases)
+        for (const unsigned threads : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.pattern) + " on " + std::to_string(threads));
+            const auto regex = compiled(c.pattern);
+            ASSERT_TRUE(regex && regex->run());
+            RegexScan scan(regex, files, 1, 0, 4 << 20, threads);
+            RegexScan::Found found;
+            found.keep = 2;
+            while (!scan.run(size, RegexScan::Clock::now() + std::chrono::milliseconds(20), found)) {
+            }
+            EXPECT_EQ(found.count, c.count);
+            EXPECT_EQ(found.last, c.last);
+        }
+    // A file that is one run, taken apart by a bounded repeat piece by piece: each piece reads on only as
+    // far as its own matches go, not to the run's end.
+    const std::int64_t runLength = 8 << 20;
+    FileOf one(std::string(static_cast<std::size_t>(runLength), 'q'));
+    const auto found = scanAll(one, compiled("q{1,3}"), 0, 1 << 20);
+    EXPECT_EQ(found.count, (runLength + 2) / 3);
+    EXPECT_LT(one.bytesRead.load(), 2 * runLength);
 }
 
 // The quick scan and the exact match read every class alike (RE2's classes, spelt out as bytes for
