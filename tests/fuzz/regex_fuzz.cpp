@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "MemoryFiles.h"
@@ -26,18 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto tree = RegexSyntax::parse(pattern);
     const auto want = wholeTextMatches(tree ? RegexSyntax::canonical(*tree) : pattern, file);
     for (const std::int64_t holes : {std::int64_t{0}, std::int64_t{3}}) {
-        for (const unsigned threads : {1u, 2u}) {
-            MemoryFiles files;
-            files.holesFrom = holes;
-            files.add("/f", file);
-            files.open(1, "/f");
-            RegexScan scan(compiled.regex, files, 1, 0, 97, threads);
-            RegexScan::Found found;
-            while (!scan.run(static_cast<std::int64_t>(file.size()), RegexScan::Clock::time_point::max(),
-                             found)) {
+        for (const unsigned threads : {1u, 2u})
+            for (const std::size_t keep : {std::size_t{100000}, std::size_t{2}}) {
+                MemoryFiles files;
+                files.holesFrom = holes;
+                files.add("/f", file);
+                files.open(1, "/f");
+                RegexScan scan(compiled.regex, files, 1, 0, 97, threads);
+                RegexScan::Found found;
+                found.keep = keep;
+                while (!scan.run(static_cast<std::int64_t>(file.size()), RegexScan::Clock::time_point::max(),
+                                 found)) {
+                }
+                // Listed one by one, and past the listing counted many at a time.
+                const std::vector<RegexScan::Match> first(want.begin(),
+                                                          want.begin() + std::min(keep, want.size()));
+                check(found.listed == first, "scan = RE2 over the whole file");
+                check(found.count == static_cast<std::int64_t>(want.size()), "count = RE2's");
+                check(want.empty() || found.last == want.back(), "last = RE2's");
             }
-            check(found.listed == want, "scan = RE2 over the whole file");
-        }
     }
     return 0;
 }

@@ -3,8 +3,10 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CompareCount.h"
 #include "FileCompare.h"
 #include "MemoryFiles.h"
 
@@ -437,6 +439,46 @@ TEST(FileCompare, AReadErrorIsThrownNotTakenForEqual) {
     FileCompare compare(p.files, 1, 2, 0, 256);
     std::int64_t reached = 0;
     EXPECT_THROW(compare.firstDifference(0, kNoDeadline, reached), ReadError);
+}
+
+// The count on a thread of its own: the same runs, bytes and map slices as the caller's own count; a stop
+// leaves what was counted before it; a read that fails is its error, not a count.
+TEST(CompareCount, CountsOnItsOwnThreadWhatTheCallersCountGives) {
+    const std::string a = randomBytes(300000, 5);
+    std::string b = a;
+    for (std::size_t i = 0; i < b.size(); i += 1009) b[i] = static_cast<char>(~b[i]);
+    b.resize(b.size() - 100);
+    const auto withSlices = [] {
+        FileCompare::Differences all;
+        all.sliceLength = 1000;
+        all.slices.assign(301, false);
+        return all;
+    };
+    Pair p(a, b), q(a, b);
+    FileCompare compare(p.files, 1, 2);
+    FileCompare::Differences want = withSlices();
+    for (std::int64_t at = compare.begin(); at < compare.end();)
+        at = compare.countDifferences(at, kNoDeadline, want);
+    CompareCount count(q.files, 1, 2, 0, withSlices());
+    while (!count.finished()) std::this_thread::yield();
+    EXPECT_FALSE(count.error());
+    EXPECT_EQ(count.done(), compare.end() - compare.begin());
+    EXPECT_EQ(count.differences().runs, want.runs);
+    EXPECT_EQ(count.differences().bytes, want.bytes);
+    EXPECT_EQ(count.differences().listed, want.listed);
+    EXPECT_EQ(count.differences().slices, want.slices);
+
+    Pair broken(a, b);
+    broken.files.failReadsAfter = 1;
+    CompareCount failing(broken.files, 1, 2, 0, withSlices());
+    while (!failing.finished()) std::this_thread::yield();
+    EXPECT_THROW(std::rethrow_exception(failing.error()), ReadError);
+
+    Pair big(std::string(64 << 20, 'a'), std::string(64 << 20, 'b'));
+    CompareCount stopped(big.files, 1, 2, 0, withSlices());
+    stopped.stop();
+    EXPECT_TRUE(stopped.finished());
+    EXPECT_EQ(stopped.differences().bytes, stopped.done());  // every byte counted differs
 }
 
 }  // namespace

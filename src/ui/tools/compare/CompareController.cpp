@@ -277,15 +277,29 @@ std::optional<FileCompare::Differences> CompareController::counted() const {
 void CompareController::recount() {
     m_count.stop();
     if (!m_compare) return;
-    FileCompare& compare = *m_compare;
+    const FileCompare& compare = *m_compare;
     m_all = {};
     m_counted = false;
+    FileCompare::Differences all;
     const std::int64_t length = m_for ? std::max<std::int64_t>(1, m_for->length) : 1;
-    m_all.sliceLength = std::max<std::int64_t>(1, (length + kMapSlices - 1) / kMapSlices);
-    m_all.slices.assign(static_cast<std::size_t>((compare.end() + m_all.sliceLength - 1) / m_all.sliceLength),
-                        false);
-    m_countAt = compare.begin();
+    all.sliceLength = std::max<std::int64_t>(1, (length + kMapSlices - 1) / kMapSlices);
+    all.slices.assign(static_cast<std::size_t>((compare.end() + all.sliceLength - 1) / all.sliceLength),
+                      false);
     m_countStamps = stamps();
+    try {
+        // The count reads through descriptors of its own, on threads of its own.
+        for (const int no : {1, 2}) {
+            try {
+                m_countFiles.close(no);
+            } catch (const FileError&) {
+            }
+            m_countFiles.openSame(no, m_own, no);
+        }
+        m_counter = std::make_unique<CompareCount>(m_countFiles, 1, 2, m_delta, std::move(all));
+    } catch (const FileError& e) {
+        failed("The differences", -1, QString::fromStdString(e.what()));
+        return;
+    }
     m_panel->showCount("Counting the differences... (Esc stops)");
     m_list->showCount(m_panel->count());
     m_list->showRuns({}, nullptr);
@@ -293,23 +307,35 @@ void CompareController::recount() {
     RangeTask::Work work;
     work.name = "Differences";
     work.total = compare.end() - compare.begin();
-    work.step = [this](RangeTask::Clock::time_point deadline) {
-        try {
-            m_countAt = m_compare->countDifferences(m_countAt, deadline, m_all);
-        } catch (const ReadError& e) {
-            m_readErrorAt = e.offset();
-            throw;
+    work.interval = std::chrono::milliseconds(5);  // the slices only look at how the count goes
+    work.step = [this](RangeTask::Clock::time_point) {
+        if (!m_counter->finished()) return false;
+        if (const std::exception_ptr error = m_counter->error()) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const ReadError& e) {
+                m_readErrorAt = e.offset();
+                throw;
+            }
         }
-        return m_countAt >= m_compare->end();
+        m_all = m_counter->differences();
+        m_counter.reset();
+        return true;
     };
-    work.done = [this] { return m_countAt - m_compare->begin(); };
+    work.done = [this] { return m_counter ? m_counter->done() : 0; };
     work.finished = [this, length] { showCounts(length); };
     work.failed = [this](const QString& why) {
+        m_counter.reset();
         m_panel->showCount("Not counted: a file could not be read");
         m_list->showCount(m_panel->count());
         failed("The differences", m_readErrorAt, why);
     };
     work.stopped = [this] {
+        if (m_counter) {
+            m_counter->stop();
+            m_all = m_counter->differences();
+            m_counter.reset();
+        }
         const QString text =
             "Counting stopped before the end: " + countOf(m_all.runs, "run", "runs", m_tools.separator()) +
             " so far";

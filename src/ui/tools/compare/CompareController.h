@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "CompareCount.h"
 #include "FileCompare.h"
 #include "FileStamp.h"
 #include "PosixFileTable.h"
@@ -115,9 +116,10 @@ private:
     std::int64_t m_delta = 0;
     std::unique_ptr<FileCompare> m_compare;
     std::optional<ViewedFile> m_for;  // the file on view the comparison is of
+    PosixFileTable m_countFiles;      // the same two files, for the count alone
+    std::unique_ptr<CompareCount> m_counter;
     RangeTask m_count, m_step;
     FileCompare::Differences m_all;
-    std::int64_t m_countAt = 0;
     bool m_counted = false;
     std::int64_t m_readErrorAt = -1;  // where the last read failed
     QTimer m_watch;
