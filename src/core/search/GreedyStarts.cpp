@@ -1,6 +1,7 @@
 #include "GreedyStarts.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zpeek {
 
@@ -21,7 +22,34 @@ GreedyStarts::GreedyStarts(std::int64_t n) : m_n(std::max<std::int64_t>(1, n)), 
         }
 }
 
+GreedyStarts::Taken GreedyStarts::pairs(const std::uint64_t* words, std::int64_t from, std::int64_t to) {
+    // Matches of two bytes: in each run of starts side by side, those an even number of places from the
+    // run's first. A run that begins at an odd place is found by adding its first bit to the word, which
+    // carries through the run and so covers it.
+    constexpr std::uint64_t kEven = 0x5555555555555555;
+    Taken t;
+    bool inRun = false, oddRun = false;  // the last word's last place began a run, and at an odd place
+    for (std::int64_t at = from & ~std::int64_t{63}; at < to; at += 64) {
+        std::uint64_t word = words[at / 64];
+        if (at < from) word &= ~std::uint64_t{0} << (from - at);
+        if (to - at < 64) word &= (std::uint64_t{1} << (to - at)) - 1;
+        const std::uint64_t goesOn = inRun ? word & 1 : 0;
+        const std::uint64_t firsts = word & ~(word << 1) & ~goesOn;
+        const std::uint64_t odd = (firsts & ~kEven) | (oddRun ? goesOn : 0);
+        const std::uint64_t oddRuns = ((word + odd) ^ word) & word;
+        const std::uint64_t taken = word & (kEven ^ oddRuns);
+        if (taken) {
+            t.count += std::popcount(taken);
+            t.last = at + 63 - std::countl_zero(taken);
+        }
+        inRun = word >> 63;
+        if (inRun && firsts) oddRun = (63 - std::countl_zero(firsts)) & 1;
+    }
+    return t;
+}
+
 GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t from, std::int64_t to) const {
+    if (m_n == 2) return pairs(words, from, to);
     Taken t;
     std::int64_t covered = 0;  // places from at on that the last match taken covers
     for (std::int64_t at = from & ~std::int64_t{63}; at < to; at += 64) {

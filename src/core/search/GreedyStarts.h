@@ -22,6 +22,8 @@ public:
     Taken take(const std::uint64_t* words, std::int64_t from, std::int64_t to) const;
 
 private:
+    // take for matches of two bytes, a word at a time.
+    static Taken pairs(const std::uint64_t* words, std::int64_t from, std::int64_t to);
     struct Step {
         std::uint8_t count = 0;
         std::int8_t last = -1;  // the last bit taken, -1: none

@@ -101,6 +101,7 @@ public:
     struct Sequence {
         std::vector<ByteClass> classes;
         std::vector<std::uint8_t> of;
+        std::vector<std::uint8_t> tested;  // the bytes of a match whose class is not every byte
         GreedyStarts matches{static_cast<std::int64_t>(of.size())};  // which starts are matches'
     };
     static constexpr std::size_t kLongestSequence = 64;

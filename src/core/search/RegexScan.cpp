@@ -320,14 +320,17 @@ RegexScan::Ended RegexScan::scanSequence(Lane& lane, const RegexPattern::Sequenc
         const std::size_t got = m_files.read(m_no, pos, lane.buffer.data(), want);
         const std::size_t words = (got + 63) / 64;
         for (std::size_t c = 0; c < sequence.classes.size(); ++c) {
+            if (sequence.classes[c].all()) continue;  // every byte: nothing to mark or test
             std::uint64_t* m = lane.marks.data() + c * kWords;
             sequence.classes[c].mark(lane.buffer.data(), got, m);
             m[words] = 0;
         }
-        // Bit k of word w: the n bytes from 64w + k on are of the sequence's classes in turn.
+        // Bit k of word w: the n bytes from 64w + k on are of the sequence's classes in turn (those past
+        // what was read are judged with the next read).
         for (std::size_t w = 0; w < words; ++w) {
             std::uint64_t all = ~std::uint64_t{0};
-            for (std::size_t j = 0; j < sequence.of.size() && all; ++j) {
+            for (std::size_t k = 0; k < sequence.tested.size() && all; ++k) {
+                const std::size_t j = sequence.tested[k];
                 const std::uint64_t* m = lane.marks.data() + sequence.of[j] * kWords + w;
                 all &= j ? (m[0] >> j) | (m[1] << (64 - j)) : m[0];
             }
