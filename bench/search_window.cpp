@@ -9,13 +9,20 @@
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
 //   search_window FILE PATTERN regex      Locate > Find of a regular expression: Find All, then Find Next
 //                                         from the first page
+//   search_window FILE PATTERN esc        Find All of a regular expression, Esc after a second: the
+//                                         processor time the process takes in the 0.2 s after Esc and in
+//                                         the second after that (no thread of the search left busy)
 //   search_window FILE compare OTHER [map] File > Compare With... OTHER: the time to the count of the
 //                                         differences (with the overview map shown: map)
 //   search_window --startup               time from main() to the window shown
+#include <sys/resource.h>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 
@@ -26,6 +33,21 @@ namespace {
 
 double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The processor time the whole process (every thread) has taken so far, in milliseconds.
+double processorMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Answers events for the given time, as the window does while it waits for the user.
+void answerFor(std::chrono::milliseconds how) {
+    QEventLoop loop;
+    QTimer::singleShot(how, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace
@@ -89,6 +111,33 @@ int main(int argc, char** argv) {
         while (task.running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("seconds %.4f status %s peak_kib %ld\n", since(t0),
                     zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
+        return 0;
+    }
+    if (argc >= 4 && std::string(argv[3]) == "esc") {
+        zpeek::FindChoice choice;
+        choice.request.kind = zpeek::FindKind::Regex;
+        choice.request.text = choice.typed = argv[2];
+        choice.pattern = zpeek::makeFindPattern(choice.request);
+        choice.action = zpeek::FindChoice::Action::All;
+        zpeek.find().ask = [&](const zpeek::FindRequest&) { return std::optional(choice); };
+        bool running = false;
+        double atEsc = 0;
+        std::chrono::steady_clock::time_point escAt;
+        QTimer::singleShot(1000, [&] {
+            running = zpeek.findAll().running() || zpeek.find().running();
+            zpeek.window().action("actStopSearch")->trigger();
+            atEsc = processorMs();
+            escAt = std::chrono::steady_clock::now();
+        });
+        zpeek.window().action("mnuFind")->trigger();
+        const double ended = since(escAt);
+        answerFor(std::chrono::milliseconds(200));
+        const double after = processorMs();
+        answerFor(std::chrono::milliseconds(1000));
+        std::printf(
+            "running_at_esc %d ended_after_esc %.4f cpu_ms_first_0.2s %.1f cpu_ms_next_1s %.1f status %s\n",
+            running ? 1 : 0, ended, after - atEsc, processorMs() - after,
+            zpeek.window().status().toLocal8Bit().constData());
         return 0;
     }
     if (argc >= 4 && std::string(argv[3]) == "regex") {

@@ -78,6 +78,7 @@ std::int64_t RegexScan::lookedAt() const {
 bool RegexScan::add(const Match& m, Found& found) {
     if (m.offset >= found.stop) return false;
     ++found.count;
+    if (found.head.size() < Found::kHead) found.head.push_back(m);
     if (found.listed.size() < found.keep) found.listed.push_back(m);
     found.last = m;
     return !found.first;
@@ -572,7 +573,11 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
     // A match that ran into the second piece, or one that the second piece's scan looked for back to
     // its own start (a long match, which may have begun in the first piece): the second piece's matches
     // go from where the first piece's last one ended.
-    if (m_pos > firstEnd || m_lanes[1]->neededFloor) {
+    if (m_pos > firstEnd && secondEnded == Ended::Piece && !m_lanes[1]->neededFloor &&
+        takeFromSync(found, second, firstEnd)) {
+        m_pos = secondPos;
+        if (second.count > 0) m_floor = secondFloor;
+    } else if (m_pos > firstEnd || m_lanes[1]->neededFloor) {
         // A match ran into the second piece: its matches go from where that one ended.
         second = partOf(found);
         secondEnded = scanPiece(*m_lanes[0], m_pos, m_floor, secondEnd, length, second, deadline);
@@ -584,6 +589,31 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
     }
     addPart(found, second);
     return secondEnded != Ended::Found;
+}
+
+bool RegexScan::takeFromSync(const Found& found, Found& second, std::int64_t secondStart) const {
+    // The next match from any place is the leftmost that starts there or later, whatever came before: so
+    // where the second piece's scan passed the first piece's end (the end of one of its matches, or its
+    // start) and went on to a match that starts there or later, that match is the one the scan from the
+    // first piece's end finds, and the rest follow alike.
+    if (second.head.size() != std::min<std::size_t>(Found::kHead, static_cast<std::size_t>(second.count)))
+        return false;  // some were counted without being kept
+    std::int64_t passed = secondStart;
+    std::size_t k = 0;
+    for (; k < second.head.size() && second.head[k].offset < m_pos; ++k)
+        passed = second.head[k].offset + second.head[k].length;
+    if (passed > m_pos || (k == second.head.size() && static_cast<std::int64_t>(k) < second.count))
+        return false;
+    // Of the second piece's listed matches those before the place are not matches; where it listed as many
+    // as it could, the ones after them that it only counted would be missed from the list.
+    const std::size_t room = found.keep - std::min(found.keep, found.listed.size());
+    if (k > 0 && second.listed.size() >= second.keep && room > second.listed.size() - k) return false;
+    second.count -= static_cast<std::int64_t>(k);
+    second.listed.erase(second.listed.begin(), second.listed.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                           k, second.listed.size())));
+    second.listed.resize(std::min(second.listed.size(), room));
+    if (second.count == 0) second.last.reset();
+    return true;
 }
 
 bool RegexScan::skipZeros(std::int64_t length, Found& found) {

@@ -33,6 +33,9 @@ public:
         std::optional<Match> last;
         std::int64_t stop = INT64_MAX;
         bool first = false;
+        // The first kHead matches found, listed or not (where none was counted without them).
+        static constexpr std::size_t kHead = 64;
+        std::vector<Match> head;
     };
 
     // A scan of the file under no from 0-based offset from on. pieceSize: bytes one thread scans at a
@@ -122,6 +125,10 @@ private:
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
     // one did. False when found asks for no more.
     bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);
+    // Where the first piece's last match ran into the second piece: keeps in second those of its matches
+    // from the first that the scan from the first piece's end (m_pos) would find too, and returns true;
+    // false where no such match is known (the second piece must be scanned again).
+    bool takeFromSync(const Found& found, Found& second, std::int64_t secondStart) const;
     // A part of found, for one piece: room for what found may still list, the same stop and first.
     static Found partOf(const Found& found);
     // Adds a piece's part to found.

@@ -398,6 +398,36 @@ struct OneByteInAHole : FileHandles {
     bool inMemory(int, std::int64_t, std::size_t) override { return true; }
 };
 
+// Where the first piece's last match runs into the second piece, the second piece's matches are those the
+// scan from that match's end finds: one of the second piece's own that overlaps that end is none, and one
+// it covered may be one.
+TEST(RegexScan, TheSecondPieceGoesOnFromWhereTheFirstPiecesLastMatchEnds) {
+    const std::size_t piece = 4096;
+    const struct {
+        const char* pattern;
+        std::string around;  // laid from 6 bytes before the pieces' seam on
+    } cases[] = {
+        {"xa+|ab|bc", "xaaaaaaaaaaaaabc"},  // ab overlaps xa+'s end; bc starts at it
+        {"xa+|aa", "xaaaaaaaaaaaa--aa"},    // the second's matches line up with xa+'s end
+        {"xa+|ab|bc", "xaaaaaaaabcabcab"},  // a match of the second's own starts at xa+'s end
+    };
+    for (const auto& c : cases) {
+        std::string text(3 * piece, '-');
+        text.replace(piece - 6, c.around.size(), c.around);
+        text.replace(2 * piece + 100, c.around.size(), c.around);
+        FileOf files(text);
+        const auto want = wholeTextMatches(c.pattern, text);
+        for (const std::size_t keep : {std::size_t{1} << 20, std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.pattern) + " keep " + std::to_string(keep));
+            const auto found = scanAll(files, compiled(c.pattern), 0, piece, keep, 2);
+            EXPECT_EQ(found.count, static_cast<std::int64_t>(want.size()));
+            EXPECT_EQ(found.listed,
+                      std::vector<Match>(want.begin(), want.begin() + std::min(keep, want.size())));
+            EXPECT_EQ(found.last, want.back());
+        }
+    }
+}
+
 // A run of a class with the zero byte goes on through a hole at once, and one a bounded repeat takes
 // apart is followed only as far as the piece's matches need: the whole of a large sparse file.
 TEST(RegexScan, RunsGoOnThroughHolesAtOnce) {
