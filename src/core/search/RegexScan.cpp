@@ -607,7 +607,9 @@ bool RegexScan::takeFromSync(const Found& found, Found& second, std::int64_t sec
     // Of the second piece's listed matches those before the place are not matches; where it listed as many
     // as it could, the ones after them that it only counted would be missed from the list.
     const std::size_t room = found.keep - std::min(found.keep, found.listed.size());
-    if (k > 0 && second.listed.size() >= second.keep && room > second.listed.size() - k) return false;
+    const std::size_t left = second.listed.size() - std::min(k, second.listed.size());
+    if (static_cast<std::int64_t>(left) < second.count - static_cast<std::int64_t>(k) && room > left)
+        return false;
     second.count -= static_cast<std::int64_t>(k);
     second.listed.erase(second.listed.begin(), second.listed.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                            k, second.listed.size())));
