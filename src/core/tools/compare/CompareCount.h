@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "BackgroundWork.h"
 #include "FileCompare.h"
@@ -31,6 +32,8 @@ public:
     std::exception_ptr error() const { return m_work.error(); }
     // What was counted, once finished or stopped.
     const FileCompare::Differences& differences() const { return m_all; }
+    // What was counted, handed over (the count keeps nothing), once finished or stopped.
+    FileCompare::Differences take() { return std::move(m_all); }
 
 private:
     FileCompare m_compare;

@@ -318,7 +318,7 @@ void CompareController::recount() {
                 throw;
             }
         }
-        m_all = m_counter->differences();
+        m_all = m_counter->take();
         m_counter.reset();
         return true;
     };
@@ -333,7 +333,7 @@ void CompareController::recount() {
     work.stopped = [this] {
         if (m_counter) {
             m_counter->stop();
-            m_all = m_counter->differences();
+            m_all = m_counter->take();
             m_counter.reset();
         }
         const QString text =
