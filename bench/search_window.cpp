@@ -35,6 +35,16 @@ double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// What the Find dialog gives for Find All of a regular expression.
+zpeek::FindChoice findAllOf(const char* expression) {
+    zpeek::FindChoice choice;
+    choice.request.kind = zpeek::FindKind::Regex;
+    choice.request.text = choice.typed = expression;
+    choice.pattern = zpeek::makeFindPattern(choice.request);
+    choice.action = zpeek::FindChoice::Action::All;
+    return choice;
+}
+
 // The processor time the whole process (every thread) has taken so far, in milliseconds.
 double processorMs() {
     rusage u{};
@@ -114,11 +124,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 4 && std::string(argv[3]) == "esc") {
-        zpeek::FindChoice choice;
-        choice.request.kind = zpeek::FindKind::Regex;
-        choice.request.text = choice.typed = argv[2];
-        choice.pattern = zpeek::makeFindPattern(choice.request);
-        choice.action = zpeek::FindChoice::Action::All;
+        zpeek::FindChoice choice = findAllOf(argv[2]);
         zpeek.find().ask = [&](const zpeek::FindRequest&) { return std::optional(choice); };
         bool running = false;
         double atEsc = 0;
@@ -141,11 +147,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 4 && std::string(argv[3]) == "regex") {
-        zpeek::FindChoice choice;
-        choice.request.kind = zpeek::FindKind::Regex;
-        choice.request.text = choice.typed = argv[2];
-        choice.pattern = zpeek::makeFindPattern(choice.request);
-        choice.action = zpeek::FindChoice::Action::All;
+        zpeek::FindChoice choice = findAllOf(argv[2]);
         zpeek.find().ask = [&](const zpeek::FindRequest&) { return std::optional(choice); };
         auto t0 = std::chrono::steady_clock::now();
         zpeek.window().action("mnuFind")->trigger();
