@@ -4,6 +4,7 @@
 //   search_window FILE                    open and show only
 //   search_window FILE checksums          Edit > Checksums of the whole file, to the end
 //   search_window FILE strings            Edit > Strings of the whole file, to the end
+//   search_window FILE scan               Locate > Scan for Embedded Files, to the end of the list
 //   search_window FILE overview           the overview map shown: when the first page was shown, and when
 //                                         the map was done
 //   search_window FILE save OUT           the whole file selected and saved with Save Selection As
@@ -102,6 +103,15 @@ int main(int argc, char** argv) {
         std::printf("compare_seconds %.4f count_seconds %.4f status %s peak_kib %ld\n", since(t0),
                     since(counting), zpeek.window().status().toLocal8Bit().constData(),
                     zpeek::bench::peakKib());
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[2]) == "scan") {
+        // Locate > Scan for Embedded Files, to the end of the list.
+        const auto t0 = std::chrono::steady_clock::now();
+        zpeek.window().action("mnuScanEmbedded")->trigger();
+        while (zpeek.embedded().task().running()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("seconds %.4f status %s peak_kib %ld\n", since(t0),
+                    zpeek.window().status().toLocal8Bit().constData(), zpeek::bench::peakKib());
         return 0;
     }
     if (argc >= 3 && (std::string(argv[2]) == "checksums" || std::string(argv[2]) == "save" ||
