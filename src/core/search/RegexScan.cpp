@@ -575,7 +575,8 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
     // go from where the first piece's last one ended.
     if (m_pos > firstEnd && secondEnded == Ended::Piece && !m_lanes[1]->neededFloor &&
         takeFromSync(found, second, firstEnd)) {
-        m_pos = secondPos;
+        // The first piece's last match may run past the whole second piece, whose matches are then none.
+        m_pos = std::max(m_pos, secondPos);
         if (second.count > 0) m_floor = secondFloor;
     } else if (m_pos > firstEnd || m_lanes[1]->neededFloor) {
         // A match ran into the second piece: its matches go from where that one ended.

@@ -410,6 +410,8 @@ TEST(RegexScan, TheSecondPieceGoesOnFromWhereTheFirstPiecesLastMatchEnds) {
         {"xa+|ab|bc", "xaaaaaaaaaaaaabc"},  // ab overlaps xa+'s end; bc starts at it
         {"xa+|aa", "xaaaaaaaaaaaa--aa"},    // the second's matches line up with xa+'s end
         {"xa+|ab|bc", "xaaaaaaaabcabcab"},  // a match of the second's own starts at xa+'s end
+        // The first piece's last match runs past the whole second piece: none of the second's is one.
+        {"x[^y]*y|a", "x" + std::string(piece / 2, '-') + "a-a" + std::string(piece / 2 + 200, '-') + "y"},
     };
     for (const auto& c : cases) {
         std::string text(3 * piece, '-');
