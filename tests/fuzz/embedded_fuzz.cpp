@@ -1,6 +1,8 @@
 // libFuzzer target over the scan for embedded files: the input is a file, scanned whole with its zero runs
 // as holes or as data, and from a place within it; nothing may crash, hang or grow without bound, and
-// every find must lie in the file, in order, the same with holes as without.
+// every find must lie in the file, in order, the same with holes as without, and the same as judging every
+// place on its own finds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,35 @@ std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> finds
     return out;
 }
 
+// The finds as a walk over every offset and format gives them: each place whose bytes hold a format's
+// whole magic judged by its rule, in order, a format's file with a length covering later places of that
+// format within it. Sorted, as finds of two formats at one offset may come in either order.
+std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> everyPlace(
+    const std::string& bytes) {
+    MemoryFiles files;
+    files.add("/f", bytes);
+    files.open(1, "/f");
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    const EmbeddedReader in(files, 1, length);
+    const auto& formats = embeddedFormats();
+    std::vector<std::int64_t> coveredTo(formats.size(), -1);
+    std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> out;
+    for (std::int64_t start = 0; start < length; ++start)
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const EmbeddedFormat& f = formats[i];
+            const std::int64_t at = start + f.magicAt;
+            if (start < coveredTo[i] || at + static_cast<std::int64_t>(f.magic.size()) > length ||
+                bytes.compare(static_cast<std::size_t>(at), f.magic.size(), f.magic) != 0)
+                continue;
+            const auto found = f.confirm(in, start);
+            if (!found) continue;
+            if (*found > 0) coveredTo[i] = start + *found;
+            out.emplace_back(start, *found, &f);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a length lies within the file");
         last = offset;
     }
+    auto sorted = whole;
+    std::sort(sorted.begin(), sorted.end());
+    check(sorted == everyPlace(bytes), "the scan finds what judging every place alone finds");
     check(finds(bytes, 16, 0) == whole, "holes give what zeros give");
     check(finds(bytes, 0, 0, 2) == whole, "two threads give what one gives");
     const auto from = static_cast<std::int64_t>(size / 2);
