@@ -105,8 +105,10 @@ RegexPattern::Compiled RegexPattern::compile(const std::string& text) {
         if (fixed && *fixed > 0 && (!widen || regex->m_class)) regex->m_fixed = fixed;
         if (!regex->m_class) {
             regex->m_sequence = sequenceOf(*tree);
-            if (const auto run = RegexSyntax::classRun(*tree); run && run->max != run->min)
-                regex->m_run = Run{ByteClass(run->bytes), run->min, run->max};
+            if (const auto run = RegexSyntax::classRun(*tree); run && run->max != run->min) {
+                regex->m_run = Run{ByteClass(run->bytes), run->min, run->max, std::nullopt};
+                if (run->then) regex->m_run->then.emplace(*run->then);
+            }
         }
     }
     if (!bounded && tree) {

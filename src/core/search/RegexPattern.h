@@ -107,10 +107,13 @@ public:
     static constexpr std::size_t kLongestSequence = 64;
     const Sequence* sequence() const { return m_sequence ? &*m_sequence : nullptr; }
     // Where the expression is one byte class repeated greedily (min at least 1, max -1 without bound,
-    // "[a-z]+" or "\\d{2,8}"): every match is a run of its bytes, or a part of one.
+    // "[a-z]+" or "\\d{2,8}"): every match is a run of its bytes, or a part of one. With then, an
+    // unbounded run and the byte after it, of a class apart ("\\w+\\W"): a whole run whose next byte
+    // is of that class.
     struct Run {
         ByteClass bytes;
         int min = 1, max = -1;
+        std::optional<ByteClass> then;
     };
     const Run* run() const { return m_run ? &*m_run : nullptr; }
 

@@ -381,11 +381,17 @@ RegexScan::Ended RegexScan::scanRun(Lane& lane, const RegexPattern::Run& run, st
     const std::int64_t startEnd = std::min({pieceEnd, length, found.stop});  // matches start before it
     lane.buffer.resize(kChunk);
     lane.marks.resize(kChunk / 64 + 1);
-    // The matches of the run [i, j); false when found wants no more. next: where the next match may start.
-    const auto matchesOf = [&](std::int64_t i, std::int64_t j, std::int64_t& next) {
+    // The matches of the run [i, j), after: the byte after it (-1: none); false when found wants no more.
+    // next: where the next match may start.
+    const auto matchesOf = [&](std::int64_t i, std::int64_t j, int after, std::int64_t& next) {
         next = j;
         const std::int64_t r = j - i;
         if (r < run.min) return true;
+        if (run.then) {  // the whole run and the byte after it, where that byte is of the class
+            if (after < 0 || !run.then->has(static_cast<std::uint8_t>(after))) return true;
+            floor = next = j + 1;
+            return add({i, r + 1}, found);
+        }
         if (run.max < 0) {
             floor = next;
             return add({i, r}, found);
@@ -420,7 +426,7 @@ RegexScan::Ended RegexScan::scanRun(Lane& lane, const RegexPattern::Run& run, st
         const std::int64_t base = pos, chunkEnd = base + static_cast<std::int64_t>(got);
         const std::int64_t searchTo = std::min(startEnd, chunkEnd);
         std::int64_t p = base, decided = searchTo;
-        if (run.max < 0 && run.min == 1 && !found.first && found.listed.size() >= found.keep) {
+        if (run.max < 0 && run.min == 1 && !run.then && !found.first && found.listed.size() >= found.keep) {
             // No more listed: every run that begins here is a match, counted by its first byte, but the
             // last, which is followed to its end below.
             const RunStarts starts = runStarts(lane.marks.data(), 0, searchTo - base);
@@ -466,8 +472,15 @@ RegexScan::Ended RegexScan::scanRun(Lane& lane, const RegexPattern::Run& run, st
                 j = *end;
             }
             lane.runStart = -1;
+            int after = -1;
+            if (run.then && j < chunkEnd) {
+                after = lane.buffer[static_cast<std::size_t>(j - base)];
+            } else if (run.then && j < length) {
+                std::uint8_t b = 0;
+                if (m_files.read(m_no, j, &b, 1) == 1) after = b;
+            }
             std::int64_t next = j;
-            if (!matchesOf(i, j, next)) {
+            if (!matchesOf(i, j, after, next)) {
                 pos = floor;
                 return Ended::Found;
             }

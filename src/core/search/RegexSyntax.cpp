@@ -585,24 +585,30 @@ std::optional<std::vector<std::bitset<256>>> classSequence(const RegexNode& node
 
 std::optional<ClassRun> classRun(const RegexNode& node) {
     using K = RegexNode::Kind;
-    const RegexNode* n = &node;
-    // A concatenation of one part and parts that match nothing is that part.
-    while (n->kind == K::Concat) {
-        const RegexNode* only = nullptr;
-        for (const RegexNode& c : n->children) {
-            if (c.kind == K::Empty) continue;
-            if (only) return std::nullopt;
-            only = &c;
+    // The parts that match something, concatenations taken apart.
+    std::vector<const RegexNode*> parts;
+    const auto gather = [&](const auto& self, const RegexNode& n) -> void {
+        if (n.kind == K::Concat) {
+            for (const RegexNode& c : n.children) self(self, c);
+        } else if (n.kind != K::Empty) {
+            parts.push_back(&n);
         }
-        if (!only) return std::nullopt;
-        n = only;
-    }
-    if (n->kind != K::Repeat || !n->greedy || n->min < 1 || (n->max >= 0 && n->max < n->min) ||
-        n->children.empty())
+    };
+    gather(gather, node);
+    if (parts.empty() || parts.size() > 2) return std::nullopt;
+    const RegexNode& r = *parts[0];
+    if (r.kind != K::Repeat || !r.greedy || r.min < 1 || (r.max >= 0 && r.max < r.min) || r.children.empty())
         return std::nullopt;
-    const auto bytes = byteClass(n->children.front());
+    const auto bytes = byteClass(r.children.front());
     if (!bytes || bytes->none()) return std::nullopt;
-    return ClassRun{*bytes, n->min, n->max};
+    ClassRun run{*bytes, r.min, r.max, std::nullopt};
+    if (parts.size() == 2) {
+        // A byte after an unbounded run, of none of its bytes: the run must end right before it.
+        const auto then = byteClass(*parts[1]);
+        if (r.max >= 0 || !then || then->none() || (*then & *bytes).any()) return std::nullopt;
+        run.then = *then;
+    }
+    return run;
 }
 
 bool unbounded(const RegexNode& node) {

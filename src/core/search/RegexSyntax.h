@@ -40,12 +40,15 @@ std::optional<std::bitset<256>> byteClass(const RegexNode& node);
 // The byte class each byte of a match is of, where every match is that many bytes of those classes one
 // after another and the tree has no assertion (".." or "\\w[0-9]"), up to most bytes; nothing otherwise.
 std::optional<std::vector<std::bitset<256>>> classSequence(const RegexNode& node, std::size_t most);
-// A byte class repeated greedily from min times to max (-1: without bound), min at least 1.
+// A byte class repeated greedily from min times to max (-1: without bound), min at least 1; with then, an
+// unbounded run followed by a byte of another class that has none of its bytes.
 struct ClassRun {
     std::bitset<256> bytes;
     int min = 1, max = -1;
+    std::optional<std::bitset<256>> then;
 };
-// The tree as one byte class repeated ("[a-z]+", "\\w{2,8}"); nothing where it is anything else.
+// The tree as one byte class repeated ("[a-z]+", "\\w{2,8}"), or repeated without bound and followed by a
+// byte of a class apart ("\\w+\\W"); nothing where it is anything else.
 std::optional<ClassRun> classRun(const RegexNode& node);
 // Whether the tree repeats something without bound (*, +, {n,}).
 bool unbounded(const RegexNode& node);

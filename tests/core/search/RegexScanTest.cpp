@@ -335,8 +335,15 @@ TEST(RegexScan, ClassSequencesAndRunsAreMatchedFromMarksOfTheirBytes) {
         {".{65}", Quick},    // longer than a word of marks
         {"[ab]{3}", Quick},  // one length: a sequence, but a rare one
         {"a+?", Quick},      // lazy
-        {"a+b", Quick},
+        {"a+b", Run},
+        {"\\w+\\W", Run},
+        {"[a-c]{2,}[^a-c]", Run},
+        {"(?i)B+[\\x00c]", Run},
+        {"a*b", Quick},      // a run of none
+        {"a{1,3}b", Quick},  // a bounded run and a byte after
     };
+    // A byte after the run that may be one of the run's takes RE2 (the run may give it back).
+    EXPECT_EQ(compiled("[ab]+[bc]")->run(), nullptr);
     std::mt19937 random(11);
     std::string text(300000, 'a');
     for (std::size_t i = 0; i < text.size();) {
@@ -443,6 +450,7 @@ TEST(RegexScan, RunsGoOnThroughHolesAtOnce) {
         {"[\\x00-\\xff]+", 1, {0, size}},
         {"\\x00+", 2, {size / 2 + 1, size / 2 - 1}},
         {"[\\x00x]{1,512}", size / 512, {size - 512, 512}},
+        {"\\x00+x", 1, {0, size / 2 + 1}},
     };
     for (const auto& c : cases)
         for (const unsigned threads : {1u, 2u}) {
