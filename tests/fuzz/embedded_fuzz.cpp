@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EmbeddedScan.h"
+#include "EveryPlaceFinds.h"
 #include "FuzzCheck.h"
 #include "MemoryFiles.h"
 
@@ -35,31 +36,12 @@ std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> finds
     return out;
 }
 
-// The finds as a walk over every offset and format gives them: each place whose bytes hold a format's
-// whole magic judged by its rule, in order, a format's file with a length covering later places of that
-// format within it. Sorted, as finds of two formats at one offset may come in either order.
+// The finds as judging every place alone gives them, sorted, as finds of two formats at one offset may come
+// in either order.
 std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> everyPlace(
     const std::string& bytes) {
-    MemoryFiles files;
-    files.add("/f", bytes);
-    files.open(1, "/f");
-    const auto length = static_cast<std::int64_t>(bytes.size());
-    const EmbeddedReader in(files, 1, length);
-    const auto& formats = embeddedFormats();
-    std::vector<std::int64_t> coveredTo(formats.size(), -1);
     std::vector<std::tuple<std::int64_t, std::int64_t, const EmbeddedFormat*>> out;
-    for (std::int64_t start = 0; start < length; ++start)
-        for (std::size_t i = 0; i < formats.size(); ++i) {
-            const EmbeddedFormat& f = formats[i];
-            const std::int64_t at = start + f.magicAt;
-            if (start < coveredTo[i] || at + static_cast<std::int64_t>(f.magic.size()) > length ||
-                bytes.compare(static_cast<std::size_t>(at), f.magic.size(), f.magic) != 0)
-                continue;
-            const auto found = f.confirm(in, start);
-            if (!found) continue;
-            if (*found > 0) coveredTo[i] = start + *found;
-            out.emplace_back(start, *found, &f);
-        }
+    for (const EmbeddedScan::Find& f : everyPlaceFinds(bytes)) out.emplace_back(f.offset, f.length, f.format);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmbeddedScan.h"
+#include "EveryPlaceFinds.h"
 #include "FormatFixtures.h"
 #include "MemoryFiles.h"
 
@@ -79,30 +80,11 @@ std::string filler(std::size_t n) {
     return std::string(n, 'U');
 }
 
-// The finds of the file from from on as a walk over every offset and format gives them: each place whose
-// bytes hold a format's whole magic is judged by its rule, in order, and a format's file with a length
-// covers the later places of that format within it.
+// The finds of the file from from on as judging every place alone gives them.
 Finds everyPlace(const std::string& bytes, std::int64_t from) {
-    MemoryFiles files;
-    files.add("/f", bytes);
-    files.open(1, "/f");
-    const auto length = static_cast<std::int64_t>(bytes.size());
-    const EmbeddedReader in(files, 1, length);
-    const auto& formats = embeddedFormats();
-    std::vector<std::int64_t> coveredTo(formats.size(), -1);
     Finds out;
-    for (std::int64_t start = from; start < length; ++start)
-        for (std::size_t i = 0; i < formats.size(); ++i) {
-            const EmbeddedFormat& f = formats[i];
-            const std::int64_t at = start + f.magicAt;
-            if (start < coveredTo[i] || at + static_cast<std::int64_t>(f.magic.size()) > length ||
-                bytes.compare(static_cast<std::size_t>(at), f.magic.size(), f.magic) != 0)
-                continue;
-            const auto found = f.confirm(in, start);
-            if (!found) continue;
-            if (*found > 0) coveredTo[i] = start + *found;
-            out.emplace_back(start, *found, f.name);
-        }
+    for (const EmbeddedScan::Find& f : everyPlaceFinds(bytes, from))
+        out.emplace_back(f.offset, f.length, f.format->name);
     return out;
 }
 
