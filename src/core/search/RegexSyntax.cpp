@@ -396,6 +396,12 @@ std::optional<RegexNode> parse(const std::string& text) {
     }
 }
 
+std::string literal(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) out += hexByte(static_cast<unsigned char>(c));
+    return out;
+}
+
 std::string canonical(const RegexNode& node) {
     switch (node.kind) {
         case RegexNode::Kind::Bytes:

@@ -30,6 +30,8 @@ std::optional<RegexNode> parse(const std::string& text);
 // The tree as an expression both engines read alike: bytes as \xNN, classes as ranges of them, groups
 // without captures, anchors spelt out.
 std::string canonical(const RegexNode& node);
+// bytes as an expression that matches them and nothing else, each byte spelt \xNN, as both engines read it.
+std::string literal(const std::string& bytes);
 // The tree that matches the same texts read backwards: a match's start found from its end.
 RegexNode reversed(const RegexNode& node);
 // The length in bytes of every match of the tree, where all have one and it has no assertion, up to most;

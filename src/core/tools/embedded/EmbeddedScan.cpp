@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "RegexSyntax.h"
 #include "VectorscanRuntime.h"
 
 namespace zpeek {
@@ -22,18 +23,6 @@ std::size_t indexed(const EmbeddedFormat& f) {
     return std::min(f.magic.size(), kIndexed);
 }
 
-std::string escaped(const std::string& bytes) {
-    static const char* const digits = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += "\\x";
-        out += digits[u >> 4];
-        out += digits[u & 15];
-    }
-    return out;
-}
-
 // The formats' magic numbers, compiled once for the program (it takes some milliseconds).
 struct MagicDatabase {
     hs_database_t* database = nullptr;
@@ -44,7 +33,7 @@ struct MagicDatabase {
         std::vector<const char*> expressions;
         std::vector<unsigned> ids, flags;
         for (std::size_t i = 0; i < formats.size(); ++i) {
-            patterns.push_back(escaped(formats[i].magic.substr(0, kIndexed)));
+            patterns.push_back(RegexSyntax::literal(formats[i].magic.substr(0, kIndexed)));
             ids.push_back(static_cast<unsigned>(i));
             flags.push_back(0);
             reach = std::max(reach, static_cast<std::int64_t>(formats[i].magic.size()) + formats[i].magicAt);
@@ -176,7 +165,7 @@ void EmbeddedScan::repeats(Lane& lane, std::size_t period) const {
     const auto p = static_cast<std::int64_t>(period);
     for (Candidate c : phases) {
         const std::int64_t magicLength = static_cast<std::int64_t>(c.format->magic.size());
-        while (c.start < lane.start) c.start += p;
+        if (c.start < lane.start) c.start += (lane.start - c.start + p - 1) / p * p;
         std::int64_t sameTo = c.start;  // candidates before this are refused like the first
         if (c.start < lane.end && c.start + c.format->magicAt + magicLength <= lane.to) {
             in.clearLooked();
