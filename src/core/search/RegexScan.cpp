@@ -13,15 +13,6 @@ constexpr std::int64_t kWorkBetweenClocks = 4 << 20;
 // Bytes a followed match steps through between looks at the clock.
 constexpr std::int64_t kFollowBetweenClocks = 1 << 20;
 
-// How many zero bytes [at, end) of bytes begins with, up to a page's worth: a machine that stops among
-// them does not pay for the rest of the run.
-std::size_t zerosFrom(const std::uint8_t* bytes, std::size_t at, std::size_t end) {
-    std::size_t i = at;
-    end = std::min(end, at + 4096);
-    while (i < end && bytes[i] == 0) ++i;
-    return i - at;
-}
-
 // Of the runs of marked places from from to to (bit k of marks[w] is place 64w + k), one beginning at from
 // where it is marked: how many begin before the last one, and where that one begins (-1: none begins).
 struct RunStarts {
@@ -169,10 +160,9 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
             to = std::min(cap, bufStart + static_cast<std::int64_t>(span->start) + longest);
             span = match();
         }
-        // What RE2 looked at: up to the match it found, or the whole window.
-        const std::int64_t looked =
-            span && !m_regex->program() ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;
-        if (span && m_regex->program()) lane.budget -= to - (bufStart + static_cast<std::int64_t>(span->end));
+        // What RE2 looked at: up to the match it found, or the whole window; past a match that is followed,
+        // as far as the machine finds a thread of it alive (told once it has been followed).
+        const std::int64_t looked = span ? bufStart + static_cast<std::int64_t>(span->end) - from : to - from;
         lane.work += looked;
         lane.lookedAt += looked;
         const bool followed = m_regex->program() != nullptr;
@@ -205,6 +195,14 @@ RegexScan::Ended RegexScan::scanPiece(Lane& lane, std::int64_t& pos, std::int64_
             const auto last = followMatch(lane, start, length, deadline);
             if (!last) return -2;
             if (*last > start) matchEnd = *last;
+            // RE2 looked past the match only while a thread of it lived, as the machine did: what it
+            // looked at in vain ends where the machine stopped.
+            const std::int64_t seen = std::min(to, lane.followedTo);
+            lane.budget -= std::max<std::int64_t>(0, seen - matchEnd);
+            const std::int64_t past =
+                std::max<std::int64_t>(0, seen - (bufStart + static_cast<std::int64_t>(span->end)));
+            lane.work += past;
+            lane.lookedAt += past;
         }
         if (start >= pieceEnd) return 0;  // the next piece's
         const auto matchLength = matchEnd - start;
@@ -696,6 +694,24 @@ bool RegexScan::followZeros(RegexMachine& machine, Following& f, std::int64_t n,
     return true;
 }
 
+std::size_t RegexScan::passBytes(RegexMachine& machine, Following& f, const std::uint8_t* run,
+                                 std::size_t most, int step, bool& live) {
+    const std::uint64_t generation = machine.generation();
+    const RegexMachine::Step s = machine.step(f.state, run[0]);
+    std::size_t n = 1;
+    // Only a run the state stays the same over is counted, so that a machine that stops on its first
+    // zero does not pay for the rest; a page's worth at a time.
+    if (run[0] == 0 && s.state == f.state && machine.generation() == generation) {
+        most = std::min<std::size_t>(most, 4096);
+        while (n < most && run[step * static_cast<std::ptrdiff_t>(n)] == 0) ++n;
+    }
+    if (s.matched) f.end = f.at + step * static_cast<std::int64_t>(n - 1);
+    f.state = s.state;
+    f.at += step * static_cast<std::int64_t>(n);
+    live = !machine.dead(s.state);
+    return n;
+}
+
 namespace {
 
 // Where the hole that ends at at begins (not before floor); at where a byte of data is just before it.
@@ -738,18 +754,7 @@ std::optional<std::int64_t> RegexScan::findStart(Lane& lane, std::int64_t end, s
                 throw ReadError("the file ends before the range does", lo);
             for (std::size_t i = want; live && i > 0;) {
                 ++lane.lookedAt;
-                std::size_t zeros = 0;
-                while (zeros < i && zeros < 4096 && bytes[i - 1 - zeros] == 0) ++zeros;
-                if (zeros > 0) {
-                    live = followZeros(machine, f, static_cast<std::int64_t>(zeros), -1);
-                    i -= zeros;
-                    continue;
-                }
-                const RegexMachine::Step s = machine.step(f.state, bytes[--i]);
-                if (s.matched) f.end = f.at;
-                f.state = s.state;
-                --f.at;
-                live = !machine.dead(s.state);
+                i -= passBytes(machine, f, bytes + i - 1, i, -1, live);
             }
         }
         f.generation = machine.generation();
@@ -776,16 +781,7 @@ bool RegexScan::stepThrough(Lane& lane, RegexMachine& machine, Following& f, con
     bool live = !machine.dead(f.state);
     for (std::size_t i = 0; live && i < n && f.at - std::max(f.start, f.end) <= ahead;) {
         ++lane.lookedAt;
-        if (const std::size_t zeros = zerosFrom(bytes, i, n); zeros > 0) {
-            live = followZeros(machine, f, static_cast<std::int64_t>(zeros));
-            i += zeros;
-            continue;
-        }
-        const RegexMachine::Step s = machine.step(f.state, bytes[i++]);
-        if (s.matched) f.end = f.at;
-        f.state = s.state;
-        ++f.at;
-        live = !machine.dead(s.state);
+        i += passBytes(machine, f, bytes + i, n - i, 1, live);
     }
     return live;
 }
@@ -855,6 +851,7 @@ std::optional<std::int64_t> RegexScan::followMatch(Lane& lane, std::int64_t star
     const auto end =
         runOn(lane, *lane.machine, lane.following, start, length, deadline, std::max(kLeast, lane.budget));
     const std::int64_t reached = lane.following.start == start ? lane.following.at : lane.reachedAt;
+    lane.followedTo = reached;
     lane.budget -= std::max<std::int64_t>(0, reached - std::max(before, lane.lastEnd));
     return end;
 }

@@ -90,6 +90,7 @@ private:
         bool neededFloor = false;       // the last piece looked for a match back to the floor it was given
         std::int64_t budget = 4 << 20;  // how far a followed match may still look past its last end
         std::int64_t reachedAt = 0, lastEnd = 0;  // where the last run of a machine stopped, its last end
+        std::int64_t followedTo = 0;              // where the last match followed was looked at to
         std::vector<std::uint64_t> marks,
             starts;  // the bytes of a class, and where a sequence starts, a bit each
         std::int64_t runStart = -1, runReached = 0;  // a run of a class's bytes known from one to the other
@@ -165,6 +166,11 @@ private:
     // Steps a followed match on n zero bytes, forwards (step 1) or backwards (-1); false once no thread
     // is left.
     static bool followZeros(RegexMachine& machine, Following& f, std::int64_t n, int step = 1);
+    // Steps a followed match on the byte at run[0], and on as many of the zeros after it (of most bytes
+    // there, going by step) as leave its state the same; how many bytes it passed, live false once no
+    // thread is left.
+    static std::size_t passBytes(RegexMachine& machine, Following& f, const std::uint8_t* run,
+                                 std::size_t most, int step, bool& live);
 
     std::shared_ptr<const RegexPattern> m_regex;
     FileHandles& m_files;

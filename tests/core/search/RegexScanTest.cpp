@@ -341,9 +341,10 @@ TEST(RegexScan, ClassSequencesAndRunsAreMatchedFromMarksOfTheirBytes) {
         {"(?i)B+[\\x00c]", Run},
         {"a*b", Quick},      // a run of none
         {"a{1,3}b", Quick},  // a bounded run and a byte after
+        // A byte after the run that may be one of the run's (the run may give it back): RE2, and matches
+        // that run on past the window of the quick scan followed to their ends.
+        {"[ab]+[bc]", Quick},
     };
-    // A byte after the run that may be one of the run's takes RE2 (the run may give it back).
-    EXPECT_EQ(compiled("[ab]+[bc]")->run(), nullptr);
     std::mt19937 random(11);
     std::string text(300000, 'a');
     for (std::size_t i = 0; i < text.size();) {
