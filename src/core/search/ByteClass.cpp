@@ -1,10 +1,12 @@
 #include "ByteClass.h"
 
 #include <algorithm>
-#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace zpeek {
@@ -30,16 +32,71 @@ ByteClass::ByteClass(const std::bitset<256>& bytes) : m_bytes(bytes) {
 }
 
 #if defined(__SSE2__)
-unsigned ByteClass::inRuns(const std::uint8_t* p) const {
-    // A byte is in a run where its distance above the run's first value is at most the span.
+namespace {
+
+// Bytes of 0xff where the 16 bytes at p lie in runs, 0 elsewhere: a byte is in a run where its distance
+// above the run's first value is at most the span.
+template <typename Runs>
+__m128i inRunsMask(const Runs& runs, const std::uint8_t* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i any = _mm_setzero_si128();
-    for (const Run& r : m_runs) {
+    for (const auto& r : runs) {
         const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(r.first)));
         const __m128i within = _mm_min_epu8(above, _mm_set1_epi8(static_cast<char>(r.span)));
         any = _mm_or_si128(any, _mm_cmpeq_epi8(within, above));
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(any));
+    return any;
+}
+
+#if defined(__x86_64__)
+// The same a register of 32 bytes at a time, where the processor has AVX2.
+template <typename Runs>
+__attribute__((target("avx2"), always_inline)) inline __m256i inRunsMask32(const Runs& runs,
+                                                                           const std::uint8_t* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i any = _mm256_setzero_si256();
+    for (const auto& r : runs) {
+        const __m256i above = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(r.first)));
+        const __m256i within = _mm256_min_epu8(above, _mm256_set1_epi8(static_cast<char>(r.span)));
+        any = _mm256_or_si256(any, _mm256_cmpeq_epi8(within, above));
+    }
+    return any;
+}
+
+template <typename Runs>
+__attribute__((target("avx2"))) std::int64_t countAvx2(const Runs& runs, const std::uint8_t* p, std::size_t n,
+                                                       std::size_t& i) {
+    std::int64_t in = 0;
+    while (i + 32 <= n) {
+        const std::size_t blocks = std::min<std::size_t>(255, (n - i) / 32);
+        __m256i lanes = _mm256_setzero_si256();
+        for (std::size_t b = 0; b < blocks; ++b, i += 32)
+            lanes = _mm256_sub_epi8(lanes, inRunsMask32(runs, p + i));
+        const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+        in += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
+              _mm256_extract_epi64(sums, 3);
+    }
+    return in;
+}
+
+template <typename Runs>
+__attribute__((target("avx2"))) void markAvx2(const Runs& runs, const std::uint8_t* p, std::size_t whole,
+                                              std::uint64_t* words) {
+    for (std::size_t w = 0; w < whole; ++w) {
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(inRunsMask32(runs, p + 64 * w)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(inRunsMask32(runs, p + 64 * w + 32)));
+        words[w] = low | static_cast<std::uint64_t>(high) << 32;
+    }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+unsigned ByteClass::inRuns(const std::uint8_t* p) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(inRunsMask(m_runs, p)));
 }
 #endif
 
@@ -47,10 +104,20 @@ std::int64_t ByteClass::count(const std::uint8_t* p, std::size_t n) const {
     if (m_bytes.all()) return static_cast<std::int64_t>(n);
     std::int64_t in = 0;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (!m_runs.empty() && kHasAvx2) in += countAvx2(m_runs, p, n, i);
+#endif
 #if defined(__SSE2__)
     if (!m_runs.empty()) {
-        for (; i + 16 <= n; i += 16) {
-            in += std::popcount(inRuns(p + i));
+        // Each byte's lane counts its matches (a mask of 0xff is -1), up to 255 blocks before the lanes
+        // are summed, so no bit is counted one by one.
+        while (i + 16 <= n) {
+            const std::size_t blocks = std::min<std::size_t>(255, (n - i) / 16);
+            __m128i lanes = _mm_setzero_si128();
+            for (std::size_t b = 0; b < blocks; ++b, i += 16)
+                lanes = _mm_sub_epi8(lanes, inRunsMask(m_runs, p + i));
+            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            in += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
         }
     }
 #endif
@@ -65,6 +132,12 @@ void ByteClass::mark(const std::uint8_t* p, std::size_t n, std::uint64_t* words)
         std::fill(words, words + whole, ~std::uint64_t{0});
         w = whole;
     }
+#if defined(__x86_64__)
+    if (!m_runs.empty() && kHasAvx2) {
+        markAvx2(m_runs, p, whole, words);
+        w = whole;
+    }
+#endif
 #if defined(__SSE2__)
     if (!m_runs.empty())
         for (; w < whole; ++w) {
