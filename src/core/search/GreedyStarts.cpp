@@ -22,29 +22,33 @@ GreedyStarts::GreedyStarts(std::int64_t n) : m_n(std::max<std::int64_t>(1, n)), 
         }
 }
 
-GreedyStarts::Taken GreedyStarts::pairs(const std::uint64_t* words, std::int64_t from, std::int64_t to) {
+__attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedyStarts::pairs(
+    const std::uint64_t* words, std::int64_t from, std::int64_t to) {
     // Matches of two bytes: in each run of starts side by side, those an even number of places from the
-    // run's first. A run that begins at an odd place is found by adding its first bit to the word, which
-    // carries through the run and so covers it.
+    // run's first. A run that begins at an odd place is found by adding its first bit to the words as one
+    // long number: the carry runs through the run, into the next word where the run goes on.
     constexpr std::uint64_t kEven = 0x5555555555555555;
     Taken t;
-    bool inRun = false, oddRun = false;  // the last word's last place began a run, and at an odd place
+    std::uint64_t before = 0;  // the last word's bits
+    bool carry = false;
+    std::uint64_t lastTaken = 0;
+    std::int64_t lastAt = 0;
     for (std::int64_t at = from & ~std::int64_t{63}; at < to; at += 64) {
         std::uint64_t word = words[at / 64];
         if (at < from) word &= ~std::uint64_t{0} << (from - at);
         if (to - at < 64) word &= (std::uint64_t{1} << (to - at)) - 1;
-        const std::uint64_t goesOn = inRun ? word & 1 : 0;
-        const std::uint64_t firsts = word & ~(word << 1) & ~goesOn;
-        const std::uint64_t odd = (firsts & ~kEven) | (oddRun ? goesOn : 0);
-        const std::uint64_t oddRuns = ((word + odd) ^ word) & word;
-        const std::uint64_t taken = word & (kEven ^ oddRuns);
-        if (taken) {
-            t.count += std::popcount(taken);
-            t.last = at + 63 - std::countl_zero(taken);
-        }
-        inRun = word >> 63;
-        if (inRun && firsts) oddRun = (63 - std::countl_zero(firsts)) & 1;
+        const std::uint64_t firsts = word & ~((word << 1) | (before >> 63));
+        std::uint64_t sum = 0;
+        const bool over = __builtin_add_overflow(word, firsts & ~kEven, &sum);
+        carry = __builtin_add_overflow(sum, std::uint64_t{carry}, &sum) || over;
+        const std::uint64_t taken = word & (kEven ^ ((sum ^ word) & word));
+        t.count += std::popcount(taken);
+        // No branch on the bits, which random bytes leave to chance.
+        lastAt = taken ? at : lastAt;
+        lastTaken = taken ? taken : lastTaken;
+        before = word;
     }
+    if (lastTaken) t.last = lastAt + 63 - std::countl_zero(lastTaken);
     return t;
 }
 
@@ -60,11 +64,17 @@ GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t 
             covered = std::max<std::int64_t>(0, covered - 64);
             continue;
         }
-        if (word == ~std::uint64_t{0}) {  // every place a start: one each n from the first not covered
-            const std::int64_t picks = (64 - covered + m_n - 1) / m_n;
+        if (word == ~std::uint64_t{0}) {
+            // Every place a start through this word and the whole ones after it like it: one each n from
+            // the first not covered, with one division for them all.
+            std::int64_t end = at + 64;
+            while (end + 64 <= to && words[end / 64] == ~std::uint64_t{0}) end += 64;
+            const std::int64_t first = at + covered;
+            const std::int64_t picks = (end - first + m_n - 1) / m_n;
             t.count += picks;
-            t.last = at + covered + (picks - 1) * m_n;
-            covered = t.last + m_n - (at + 64);
+            t.last = first + (picks - 1) * m_n;
+            covered = t.last + m_n - end;
+            at = end - 64;
             continue;
         }
         for (int b = 0; b < 64; b += 8) {
