@@ -15,6 +15,33 @@ namespace {
 // Beyond this many runs a byte at a time costs less than a test of each run.
 constexpr std::size_t kMostRuns = 6;
 
+// Tables by which a byte is in the set where low[its low nibble] & high[its high nibble] is not 0: each
+// bit stands for one of the sets of low nibbles that a high nibble's sixteen values hold. False where
+// there are more than eight such sets.
+bool nibbleTables(const std::bitset<256>& bytes, std::array<std::uint8_t, 16>& low,
+                  std::array<std::uint8_t, 16>& high) {
+    low.fill(0);
+    high.fill(0);
+    std::vector<std::uint16_t> rows;  // the sets met so far, by bit
+    for (unsigned h = 0; h < 16; ++h) {
+        std::uint16_t row = 0;
+        for (unsigned l = 0; l < 16; ++l)
+            if (bytes[16 * h + l]) row |= static_cast<std::uint16_t>(1u << l);
+        if (row == 0) continue;
+        auto at = std::find(rows.begin(), rows.end(), row);
+        if (at == rows.end()) {
+            if (rows.size() == 8) return false;
+            rows.push_back(row);
+            at = rows.end() - 1;
+        }
+        const auto bit = static_cast<std::uint8_t>(1u << (at - rows.begin()));
+        high[h] |= bit;
+        for (unsigned l = 0; l < 16; ++l)
+            if (row >> l & 1) low[l] |= bit;
+    }
+    return true;
+}
+
 }  // namespace
 
 ByteClass::ByteClass(const std::bitset<256>& bytes) : m_bytes(bytes) {
@@ -28,6 +55,7 @@ ByteClass::ByteClass(const std::bitset<256>& bytes) : m_bytes(bytes) {
         m_runs.push_back({static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(last - v)});
         v = last + 1;
     }
+    m_nibbles = m_runs.size() > 2 && nibbleTables(bytes, m_low, m_high);
     if (m_runs.size() > kMostRuns) m_runs.clear();
 }
 
@@ -63,15 +91,43 @@ __attribute__((target("avx2"), always_inline)) inline __m256i inRunsMask32(const
     return any;
 }
 
-template <typename Runs>
-__attribute__((target("avx2"))) std::int64_t countAvx2(const Runs& runs, const std::uint8_t* p, std::size_t n,
-                                                       std::size_t& i) {
+// Bytes of 0xff where the 32 bytes at p are in the set its nibble tables describe: a byte is in it where
+// the bits its low nibble and its high nibble look up share one.
+__attribute__((target("avx2"), always_inline)) inline __m256i inNibblesMask32(__m256i low, __m256i high,
+                                                                              const std::uint8_t* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble));
+    const __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
+    return _mm256_xor_si256(none, _mm256_set1_epi8(-1));
+}
+
+// The bytes of the set among the 32 at p: by its nibble tables (low, high) or by its runs.
+template <bool Nibbles, typename Runs>
+__attribute__((target("avx2"), always_inline)) inline __m256i in32(const Runs& runs, __m256i low,
+                                                                   __m256i high, const std::uint8_t* p) {
+    if constexpr (Nibbles)
+        return inNibblesMask32(low, high, p);
+    else
+        return inRunsMask32(runs, p);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i table32(const std::uint8_t* table) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+template <bool Nibbles, typename Runs>
+__attribute__((target("avx2"))) std::int64_t countAvx2(const Runs& runs, const std::uint8_t* lowTable,
+                                                       const std::uint8_t* highTable, const std::uint8_t* p,
+                                                       std::size_t n, std::size_t& i) {
+    const __m256i low = table32(lowTable), high = table32(highTable);
     std::int64_t in = 0;
     while (i + 32 <= n) {
         const std::size_t blocks = std::min<std::size_t>(255, (n - i) / 32);
         __m256i lanes = _mm256_setzero_si256();
         for (std::size_t b = 0; b < blocks; ++b, i += 32)
-            lanes = _mm256_sub_epi8(lanes, inRunsMask32(runs, p + i));
+            lanes = _mm256_sub_epi8(lanes, in32<Nibbles>(runs, low, high, p + i));
         const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
         in += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
               _mm256_extract_epi64(sums, 3);
@@ -79,14 +135,17 @@ __attribute__((target("avx2"))) std::int64_t countAvx2(const Runs& runs, const s
     return in;
 }
 
-template <typename Runs>
-__attribute__((target("avx2"))) void markAvx2(const Runs& runs, const std::uint8_t* p, std::size_t whole,
-                                              std::uint64_t* words) {
+template <bool Nibbles, typename Runs>
+__attribute__((target("avx2"))) void markAvx2(const Runs& runs, const std::uint8_t* lowTable,
+                                              const std::uint8_t* highTable, const std::uint8_t* p,
+                                              std::size_t whole, std::uint64_t* words) {
+    const __m256i low = table32(lowTable), high = table32(highTable);
     for (std::size_t w = 0; w < whole; ++w) {
-        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(inRunsMask32(runs, p + 64 * w)));
-        const auto high =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(inRunsMask32(runs, p + 64 * w + 32)));
-        words[w] = low | static_cast<std::uint64_t>(high) << 32;
+        const auto first =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(in32<Nibbles>(runs, low, high, p + 64 * w)));
+        const auto second =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(in32<Nibbles>(runs, low, high, p + 64 * w + 32)));
+        words[w] = first | static_cast<std::uint64_t>(second) << 32;
     }
 }
 
@@ -105,7 +164,10 @@ std::int64_t ByteClass::count(const std::uint8_t* p, std::size_t n) const {
     std::int64_t in = 0;
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (!m_runs.empty() && kHasAvx2) in += countAvx2(m_runs, p, n, i);
+    if (kHasAvx2 && m_nibbles)
+        in += countAvx2<true>(m_runs, m_low.data(), m_high.data(), p, n, i);
+    else if (kHasAvx2 && !m_runs.empty())
+        in += countAvx2<false>(m_runs, m_low.data(), m_high.data(), p, n, i);
 #endif
 #if defined(__SSE2__)
     if (!m_runs.empty()) {
@@ -133,8 +195,11 @@ void ByteClass::mark(const std::uint8_t* p, std::size_t n, std::uint64_t* words)
         w = whole;
     }
 #if defined(__x86_64__)
-    if (!m_runs.empty() && kHasAvx2) {
-        markAvx2(m_runs, p, whole, words);
+    if (kHasAvx2 && m_nibbles) {
+        markAvx2<true>(m_runs, m_low.data(), m_high.data(), p, whole, words);
+        w = whole;
+    } else if (kHasAvx2 && !m_runs.empty()) {
+        markAvx2<false>(m_runs, m_low.data(), m_high.data(), p, whole, words);
         w = whole;
     }
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,9 @@ private:
         std::uint8_t first = 0, span = 0;
     };
     std::vector<Run> m_runs;
+    // The set by the nibbles of its bytes, where that is quicker to test than its runs and can be told.
+    bool m_nibbles = false;
+    std::array<std::uint8_t, 16> m_low{}, m_high{};
     // Which of the 16 bytes at p lie in the runs, a bit each.
     unsigned inRuns(const std::uint8_t* p) const;
 };

@@ -52,7 +52,19 @@ __attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedySt
     return t;
 }
 
-GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t from, std::int64_t to) const {
+__attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedyStarts::take(
+    const std::uint64_t* words, std::int64_t from, std::int64_t to) const {
+    // Below this many starts in a word, stepping from start to start costs less than the table's eight
+    // steps.
+    constexpr int kFewStarts = 12;
+    // The places up to n - 1 after one of x's, by shifts that double what they cover.
+    const auto after = [reach = m_n - 1](std::uint64_t x) {
+        if (reach == 0) return std::uint64_t{0};
+        std::uint64_t r = x << 1;
+        std::int64_t covers = 1;
+        for (; 2 * covers <= reach; covers *= 2) r |= r << covers;
+        return covers < reach ? r | r << (reach - covers) : r;
+    };
     if (m_n == 2) return pairs(words, from, to);
     Taken t;
     std::int64_t covered = 0;  // places from at on that the last match taken covers
@@ -60,8 +72,8 @@ GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t 
         std::uint64_t word = words[at / 64];
         if (at < from) word &= ~std::uint64_t{0} << (from - at);
         if (to - at < 64) word &= (std::uint64_t{1} << (to - at)) - 1;
-        if (word == 0 || covered >= 64) {
-            covered = std::max<std::int64_t>(0, covered - 64);
+        if (covered >= 64) {
+            covered -= 64;
             continue;
         }
         if (word == ~std::uint64_t{0}) {
@@ -75,6 +87,28 @@ GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t 
             t.last = first + (picks - 1) * m_n;
             covered = t.last + m_n - end;
             at = end - 64;
+            continue;
+        }
+        if (std::popcount(word) <= kFewStarts) {
+            // A start with none undecided or taken in the n - 1 places before it is taken, and the starts
+            // its match covers are not; each round decides at least the first start left undecided.
+            word &= ~std::uint64_t{0} << covered;
+            std::uint64_t taken = 0, undecided = word;
+            if ((word & after(word)) == 0) {  // no two starts closer than n: every one is taken
+                taken = word;
+                undecided = 0;
+            }
+            const auto round = [&] {
+                const std::uint64_t now = undecided & ~after(undecided | taken);
+                taken |= now;
+                undecided &= ~now & ~after(now);
+            };
+            while (undecided) round();
+            // A word of no start takes this way too, with no branch on whether it has one.
+            t.count += std::popcount(taken);
+            const std::int64_t last = at + 63 - std::countl_zero(taken | 1);
+            t.last = taken ? last : t.last;
+            covered = taken ? std::max<std::int64_t>(0, last + m_n - (at + 64)) : 0;
             continue;
         }
         for (int b = 0; b < 64; b += 8) {

@@ -329,7 +329,7 @@ RegexScan::Ended RegexScan::scanSequence(Lane& lane, const RegexPattern::Sequenc
         // what was read are judged with the next read).
         for (std::size_t w = 0; w < words; ++w) {
             std::uint64_t all = ~std::uint64_t{0};
-            for (std::size_t k = 0; k < sequence.tested.size() && all; ++k) {
+            for (std::size_t k = 0; k < sequence.tested.size(); ++k) {  // no branch on the bits
                 const std::size_t j = sequence.tested[k];
                 const std::uint64_t* m = lane.marks.data() + sequence.of[j] * kWords + w;
                 all &= j ? (m[0] >> j) | (m[1] << (64 - j)) : m[0];

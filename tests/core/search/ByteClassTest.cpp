@@ -24,8 +24,11 @@ std::bitset<256> valuesOf(const std::string& spans) {
 }
 
 TEST(ByteClass, CountsAndMarksWhatEachByteSays) {
-    std::bitset<256> odd;
+    std::bitset<256> odd, scattered;
     for (unsigned v = 1; v < 256; v += 2) odd.set(v);
+    // Each high nibble holding low nibbles of its own: too many kinds for a table of nibbles.
+    for (unsigned v = 0; v < 256; ++v)
+        if ((v * 2654435761u >> 7) % 3 == 0) scattered.set(v);
     const std::bitset<256> classes[] = {
         valuesOf("az"),                        // one run
         valuesOf(std::string("\x00\x00", 2)),  // the zero byte alone
@@ -34,6 +37,7 @@ TEST(ByteClass, CountsAndMarksWhatEachByteSays) {
         valuesOf(std::string("\x00\x7f", 2)),  // the low half
         valuesOf(std::string("\x01\xff", 2)),  // all but zero
         odd,                                   // too many runs to test one by one
+        scattered,                             // and a set that no table of nibbles can tell
         ~std::bitset<256>(),                   // every byte
         std::bitset<256>(),                    // none
     };
