@@ -103,10 +103,12 @@ int RegexMachine::intern(Key key) {
         m_ids.clear();
         m_next.clear();
         m_matched.clear();
+        m_dead.clear();
         ++m_generation;
     }
     const int id = static_cast<int>(m_keys.size());
     m_ids.emplace(key, id);
+    m_dead.push_back(key.threads.empty() && !key.searching);
     m_keys.push_back(std::move(key));
     std::array<std::int32_t, 256> none;
     none.fill(-1);
@@ -203,10 +205,9 @@ bool RegexMachine::closure(const Key& key, int next, std::vector<int>& out) {
     return matched;
 }
 
-RegexMachine::Step RegexMachine::step(int state, int c) {
+RegexMachine::Step RegexMachine::stepAnew(int state, int c) {
     const auto s = static_cast<std::size_t>(state);
     const auto b = static_cast<std::size_t>(c);
-    if (const std::int32_t known = m_next[s][b]; known >= 0) return {known, m_matched[s][b]};
     const Key key = m_keys[s];
     std::vector<int> reached;
     const bool matched = closure(key, c, reached);
@@ -230,11 +231,6 @@ RegexMachine::Step RegexMachine::step(int state, int c) {
 bool RegexMachine::matchesAtEnd(int state) {
     std::vector<int> reached;
     return closure(m_keys[static_cast<std::size_t>(state)], -1, reached);
-}
-
-bool RegexMachine::dead(int state) const {
-    const Key& key = m_keys[static_cast<std::size_t>(state)];
-    return key.threads.empty() && !key.searching;
 }
 
 }  // namespace zpeek

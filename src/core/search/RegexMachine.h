@@ -57,11 +57,16 @@ public:
         bool matched;  // a match ends before the byte
     };
     // The state after byte c, and whether a match ends before it.
-    Step step(int state, int c);
+    Step step(int state, int c) {
+        const auto s = static_cast<std::size_t>(state);
+        const auto b = static_cast<std::size_t>(c);
+        if (const std::int32_t known = m_next[s][b]; known >= 0) return {known, m_matched[s][b]};
+        return stepAnew(state, c);
+    }
     // Whether a match ends at the end of the file, in this state.
     bool matchesAtEnd(int state);
     // Whether no thread is left, and none will begin: no match ends later.
-    bool dead(int state) const;
+    bool dead(int state) const { return m_dead[static_cast<std::size_t>(state)] != 0; }
     // Goes up each time the table starts afresh: the states known before are gone.
     std::uint64_t generation() const { return m_generation; }
     static constexpr std::size_t kStates = 2048;
@@ -77,6 +82,8 @@ private:
         }
     };
     int intern(Key key);
+    // step where the table does not know the step yet: works it out and keeps it.
+    Step stepAnew(int state, int c);
     // The threads that reach a Bytes instruction from key's, in rank order, with next the byte ahead (-1:
     // the end); whether a match is reached first by one of them.
     bool closure(const Key& key, int next, std::vector<int>& out);
@@ -88,6 +95,7 @@ private:
     std::map<Key, int> m_ids;
     std::vector<std::array<std::int32_t, 256>> m_next;  // -1: not worked out yet
     std::vector<std::bitset<256>> m_matched;
+    std::vector<std::uint8_t> m_dead;   // by state: no thread is left, and none will begin
     std::vector<std::uint32_t> m_seen;  // per instruction: the round it was reached in
     std::uint32_t m_round = 0;
     std::uint64_t m_generation = 0;  // how often the table started afresh

@@ -559,10 +559,18 @@ bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point dea
         addPart(found, first);
         return ended != Ended::Found;
     }
-    Found second = partOf(found);
-    std::int64_t secondPos = firstEnd, secondFloor = firstEnd;
-    Ended secondEnded = Ended::Piece;
-    std::exception_ptr error;
+    // What the worker writes lies on cache lines of its own: were one shared with what this thread
+    // writes, the two would pass it back and forth at every match.
+    struct alignas(64) SecondPiece {
+        Found found;
+        std::int64_t pos, floor;
+        Ended ended = Ended::Piece;
+        std::exception_ptr error;
+    } piece{partOf(found), firstEnd, firstEnd, Ended::Piece, nullptr};
+    Found& second = piece.found;
+    std::int64_t &secondPos = piece.pos, &secondFloor = piece.floor;
+    Ended& secondEnded = piece.ended;
+    std::exception_ptr& error = piece.error;
     m_worker->start([&] {
         try {
             secondEnded = scanPiece(*m_lanes[1], secondPos, secondFloor, secondEnd, length, second, deadline);
@@ -695,8 +703,10 @@ bool RegexScan::followZeros(RegexMachine& machine, Following& f, std::int64_t n,
     return true;
 }
 
-std::size_t RegexScan::passBytes(RegexMachine& machine, Following& f, const std::uint8_t* run,
-                                 std::size_t most, int step, bool& live) {
+__attribute__((always_inline)) inline std::size_t RegexScan::passBytes(RegexMachine& machine, Following& f,
+                                                                       const std::uint8_t* run,
+                                                                       std::size_t most, int step,
+                                                                       bool& live) {
     const std::uint64_t generation = machine.generation();
     const RegexMachine::Step s = machine.step(f.state, run[0]);
     std::size_t n = 1;

@@ -72,8 +72,9 @@ private:
         int state = 0;                 // the machine's state before the byte at at
         std::uint64_t generation = 0;  // of the machine's table, in which state is known
     };
-    // What one thread scans with: its buffer and its room for the quick scan.
-    struct Lane {
+    // What one thread scans with: its buffer and its room for the quick scan. On cache lines of its own,
+    // apart from the other thread's.
+    struct alignas(64) Lane {
         explicit Lane(const RegexPattern& regex);
         ~Lane();
         RegexPattern::Scratch scratch;
