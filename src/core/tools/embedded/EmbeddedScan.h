@@ -49,8 +49,9 @@ private:
         std::int64_t start;
         const EmbeddedFormat* format;
     };
-    // What one thread reads a chunk into and finds its candidates with.
-    struct Lane {
+    // What one thread reads a chunk into and finds its candidates with, on cache lines apart from the
+    // other thread's.
+    struct alignas(64) Lane {
         ~Lane();
         hs_scratch* scratch = nullptr;
         std::vector<std::uint8_t> buffer;
