@@ -56,6 +56,7 @@ RegexScan::RegexScan(std::shared_ptr<const RegexPattern> regex, FileHandles& fil
         m_lanes[1] = std::make_unique<Lane>(*m_regex);
         m_worker = std::make_unique<ScanWorker>();
     }
+    m_second = std::make_unique<SecondPiece>();
 }
 
 RegexScan::~RegexScan() = default;
@@ -82,7 +83,9 @@ bool RegexScan::run(std::int64_t length, Clock::time_point deadline, Found& foun
             m_over = true;
             break;
         }
-        if (!skipZeros(length, found) || !scanTwo(length, found, deadline)) m_over = true;
+        // A second piece still going on holds the bytes from where the first is: no zeros are skipped.
+        if (!(m_second->active || skipZeros(length, found)) || !scanTwo(length, found, deadline))
+            m_over = true;
         if (Clock::now() >= deadline) break;
     }
     return m_over;
@@ -540,76 +543,90 @@ void RegexScan::addPart(Found& found, Found& part) {
 }
 
 bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point deadline) {
-    const auto size = static_cast<std::int64_t>(m_pieceSize);
-    if (m_pos >= length) return true;
-    std::int64_t firstEnd = std::min(length, m_pos + size);
-    const std::int64_t secondEnd = std::min(length, firstEnd + size);
-    // Zeros are scanned only a little way into a hole: skipZeros takes the rest of it from there.
-    const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos);
-    const std::int64_t holeFrom = extent.dataFrom > m_pos ? m_pos : extent.dataTo;
-    const std::int64_t intoHole =
-        holeFrom < secondEnd ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2 : secondEnd;
-    const bool capped = intoHole < secondEnd;
-    if (capped) firstEnd = std::min(firstEnd, intoHole);
-    const bool two = m_worker && !capped && firstEnd < secondEnd &&
-                     m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
-    Found first = partOf(found);
-    if (!two) {
-        const Ended ended = scanPiece(*m_lanes[0], m_pos, m_floor, firstEnd, length, first, deadline);
-        addPart(found, first);
-        return ended != Ended::Found;
-    }
-    // What the worker writes lies on cache lines of its own: were one shared with what this thread
-    // writes, the two would pass it back and forth at every match.
-    struct alignas(64) SecondPiece {
-        Found found;
-        std::int64_t pos, floor;
-        Ended ended = Ended::Piece;
-        std::exception_ptr error;
-    } piece{partOf(found), firstEnd, firstEnd, Ended::Piece, nullptr};
-    Found& second = piece.found;
-    std::int64_t &secondPos = piece.pos, &secondFloor = piece.floor;
-    Ended& secondEnded = piece.ended;
-    std::exception_ptr& error = piece.error;
-    m_worker->start([&] {
-        try {
-            secondEnded = scanPiece(*m_lanes[1], secondPos, secondFloor, secondEnd, length, second, deadline);
-        } catch (...) {
-            error = std::current_exception();
+    SecondPiece& piece = *m_second;
+    if (!piece.active) {
+        const auto size = static_cast<std::int64_t>(m_pieceSize);
+        if (m_pos >= length) return true;
+        const std::int64_t firstEnd = std::min(length, m_pos + size);
+        const std::int64_t secondEnd = std::min(length, firstEnd + size);
+        // Zeros are scanned only a little way into a hole: skipZeros takes the rest of it from there.
+        const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos);
+        const std::int64_t holeFrom = extent.dataFrom > m_pos ? m_pos : extent.dataTo;
+        const std::int64_t intoHole = holeFrom < secondEnd
+                                          ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2
+                                          : secondEnd;
+        const bool capped = intoHole < secondEnd;
+        const bool two = m_worker && !capped && firstEnd < secondEnd &&
+                         m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
+        if (!two) {
+            Found first = partOf(found);
+            const Ended ended =
+                scanPiece(*m_lanes[0], m_pos, m_floor, capped ? std::min(firstEnd, intoHole) : firstEnd,
+                          length, first, deadline);
+            addPart(found, first);
+            return ended != Ended::Found;
         }
-    });
+        piece.active = true;
+        piece.start = piece.pos = piece.floor = firstEnd;
+        piece.end = secondEnd;
+        piece.neededFloor = false;
+        piece.ended = Ended::Deadline;  // as one cut short: it has yet to run
+        piece.found = partOf(found);
+    }
+    const std::int64_t firstEnd = piece.start, secondEnd = piece.end;
+    std::exception_ptr error;
+    // A second piece that ended (its end reached, or found wanting no more) waits for the first.
+    const bool goesOn = piece.ended == Ended::Deadline;
+    if (goesOn)
+        m_worker->start([&] {
+            try {
+                piece.ended =
+                    scanPiece(*m_lanes[1], piece.pos, piece.floor, secondEnd, length, piece.found, deadline);
+                piece.neededFloor = piece.neededFloor || m_lanes[1]->neededFloor;
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+    Found first = partOf(found);
     Ended ended = Ended::Piece;
     try {
         ended = scanPiece(*m_lanes[0], m_pos, m_floor, firstEnd, length, first, deadline);
     } catch (...) {
-        m_worker->wait();
+        if (goesOn) m_worker->wait();
+        piece.active = false;
         throw;
     }
-    m_worker->wait();
-    if (error) std::rethrow_exception(error);
+    if (goesOn) m_worker->wait();
     addPart(found, first);
-    // Cut short or ended by found: the second piece is scanned again when the scan goes on.
-    if (ended != Ended::Piece) return ended != Ended::Found;
+    if (error) {
+        piece.active = false;
+        std::rethrow_exception(error);
+    }
+    // Cut short: both pieces go on from where they got to when the scan goes on.
+    if (ended == Ended::Deadline) return true;
+    piece.active = false;
+    if (ended == Ended::Found) return false;
+    Found& second = piece.found;
     // A match that ran into the second piece, or one that the second piece's scan looked for back to
     // its own start (a long match, which may have begun in the first piece): the second piece's matches
     // go from where the first piece's last one ended.
-    if (m_pos > firstEnd && secondEnded == Ended::Piece && !m_lanes[1]->neededFloor &&
+    if (m_pos > firstEnd && piece.ended == Ended::Piece && !piece.neededFloor &&
         takeFromSync(found, second, firstEnd)) {
         // The first piece's last match may run past the whole second piece, whose matches are then none.
-        m_pos = std::max(m_pos, secondPos);
-        if (second.count > 0) m_floor = secondFloor;
-    } else if (m_pos > firstEnd || m_lanes[1]->neededFloor) {
+        m_pos = std::max(m_pos, piece.pos);
+        if (second.count > 0) m_floor = piece.floor;
+    } else if (m_pos > firstEnd || piece.neededFloor) {
         // A match ran into the second piece: its matches go from where that one ended.
         second = partOf(found);
-        secondEnded = scanPiece(*m_lanes[0], m_pos, m_floor, secondEnd, length, second, deadline);
+        piece.ended = scanPiece(*m_lanes[0], m_pos, m_floor, secondEnd, length, second, deadline);
     } else {
         second.keep = std::min(second.keep, found.keep - std::min(found.keep, found.listed.size()));
         second.listed.resize(std::min(second.listed.size(), second.keep));
-        m_pos = secondPos;
-        if (secondFloor != firstEnd) m_floor = secondFloor;  // the second piece's last match ended there
+        m_pos = piece.pos;
+        if (piece.floor != firstEnd) m_floor = piece.floor;  // the second piece's last match ended there
     }
     addPart(found, second);
-    return secondEnded != Ended::Found;
+    return piece.ended != Ended::Found;
 }
 
 bool RegexScan::takeFromSync(const Found& found, Found& second, std::int64_t secondStart) const {

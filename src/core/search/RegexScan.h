@@ -181,6 +181,18 @@ private:
     std::size_t m_pieceSize;
     std::unique_ptr<Lane> m_lanes[2];
     std::unique_ptr<ScanWorker> m_worker;  // only with two threads
+    // The piece the worker scans beside the first, kept where the deadline cut both short, so that the
+    // next run goes on with it rather than scanning it again; on cache lines of its own, since the worker
+    // writes it at every match.
+    struct alignas(64) SecondPiece {
+        bool active = false;
+        std::int64_t start = 0, end = 0;  // the piece
+        std::int64_t pos = 0, floor = 0;  // where its scan goes on from, and where its last match ended
+        bool neededFloor = false;         // its scan looked for a match back to the piece's start
+        Ended ended = Ended::Piece;
+        Found found;
+    };
+    std::unique_ptr<SecondPiece> m_second;
     bool m_over = false;
 };
 

@@ -438,6 +438,33 @@ TEST(RegexScan, TheSecondPieceGoesOnFromWhereTheFirstPiecesLastMatchEnds) {
     }
 }
 
+// A scan cut short by its deadline while both threads scan their pieces goes on with both where they got
+// to: the second thread's work is not thrown away to be done again, so the matches confirmed are about as
+// many as one uncut scan confirms, and they are the same.
+TEST(RegexScan, PiecesCutShortGoOnWhereTheyGotTo) {
+    std::mt19937 random(17);
+    std::string text(1 << 20, ' ');
+    for (char& c : text) c = "abcde ,;"[random() % 8];
+    FileOf files(text);
+    const auto regex = compiled("[a-e]+[^a-e]+[a-e]");
+    const auto want = wholeTextMatches("[a-e]+[^a-e]+[a-e]", text);
+    const std::size_t piece = 256 << 10;
+
+    RegexScan whole(regex, files, 1, 0, piece, 2);
+    RegexScan::Found uncut;
+    ASSERT_TRUE(whole.run(files.length(1), RegexScan::Clock::time_point::max(), uncut));
+    const auto cut = scanAll(files, regex, 0, piece, 1 << 20, 2);  // each run ends at its first look
+    EXPECT_EQ(cut.count, static_cast<std::int64_t>(want.size()));
+    EXPECT_EQ(cut.listed, want);
+    RegexScan again(regex, files, 1, 0, piece, 2);
+    RegexScan::Found found;
+    int runs = 0;
+    for (; !again.run(files.length(1), RegexScan::Clock::now(), found); ++runs) {
+    }
+    EXPECT_GT(runs, 8);  // the case needs a scan cut short many times in its pieces
+    EXPECT_LE(again.lookedAt(), whole.lookedAt() + whole.lookedAt() / 4);
+}
+
 // A run of a class with the zero byte goes on through a hole at once, and one a bounded repeat takes
 // apart is followed only as far as the piece's matches need: the whole of a large sparse file.
 TEST(RegexScan, RunsGoOnThroughHolesAtOnce) {
