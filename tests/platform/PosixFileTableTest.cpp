@@ -40,6 +40,12 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+    // A death test's child sets up a folder of its own and ends without tearing down: it removes the folder
+    // itself before it ends.
+    void removeFolder() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
     std::string make(const std::string& name, const std::string& bytes) {
         const auto p = (dir / name).string();
         std::ofstream(p, std::ios::binary) << bytes;
@@ -425,6 +431,7 @@ TEST_F(PosixFiles, ABusErrorFromElsewhereIsHandledAsBeforeAndLaterTouchesAreStil
             std::raise(SIGBUS);
             const bool second = cutShortTouchCaught();
             std::raise(SIGBUS);
+            removeFolder();
             std::_Exit(first && second && heard == 3 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -433,13 +440,17 @@ TEST_F(PosixFiles, ABusErrorFromElsewhereIsHandledAsBeforeAndLaterTouchesAreStil
             std::signal(SIGBUS, SIG_IGN);
             const bool first = cutShortTouchCaught();
             std::raise(SIGBUS);
-            std::_Exit(first && cutShortTouchCaught() ? 0 : 1);
+            const bool second = cutShortTouchCaught();
+            removeFolder();
+            std::_Exit(first && second ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
             std::signal(SIGBUS, SIG_DFL);
-            if (!cutShortTouchCaught()) std::_Exit(1);
+            const bool caught = cutShortTouchCaught();
+            removeFolder();
+            if (!caught) std::_Exit(1);
             std::raise(SIGBUS);
             std::_Exit(2);
         },
