@@ -22,8 +22,9 @@ GreedyStarts::GreedyStarts(std::int64_t n) : m_n(std::max<std::int64_t>(1, n)), 
         }
 }
 
-__attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedyStarts::pairs(
-    const std::uint64_t* words, std::int64_t from, std::int64_t to) {
+__attribute__((always_inline)) inline GreedyStarts::Taken GreedyStarts::pairs(const std::uint64_t* words,
+                                                                              std::int64_t from,
+                                                                              std::int64_t to) {
     // Matches of two bytes: in each run of starts side by side, those an even number of places from the
     // run's first. A run that begins at an odd place is found by adding its first bit to the words as one
     // long number: the carry runs through the run, into the next word where the run goes on.
@@ -52,8 +53,9 @@ __attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedySt
     return t;
 }
 
-__attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedyStarts::take(
-    const std::uint64_t* words, std::int64_t from, std::int64_t to) const {
+__attribute__((always_inline)) inline GreedyStarts::Taken GreedyStarts::takeAll(const std::uint64_t* words,
+                                                                                std::int64_t from,
+                                                                                std::int64_t to) const {
     // Below this many starts in a word, stepping from start to start costs less than the table's eight
     // steps.
     constexpr int kFewStarts = 12;
@@ -127,6 +129,19 @@ __attribute__((target_clones("popcnt", "default"))) GreedyStarts::Taken GreedySt
         }
     }
     return t;
+}
+
+// The walk compiled twice: with the processor's bit count where it has one (Debian's baseline has none, and
+// counts bits by a call), and without.
+__attribute__((target("popcnt"))) GreedyStarts::Taken GreedyStarts::takeCounting(const std::uint64_t* words,
+                                                                                 std::int64_t from,
+                                                                                 std::int64_t to) const {
+    return takeAll(words, from, to);
+}
+
+GreedyStarts::Taken GreedyStarts::take(const std::uint64_t* words, std::int64_t from, std::int64_t to) const {
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    return popcnt ? takeCounting(words, from, to) : takeAll(words, from, to);
 }
 
 }  // namespace zpeek

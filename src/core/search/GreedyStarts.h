@@ -22,6 +22,9 @@ public:
     Taken take(const std::uint64_t* words, std::int64_t from, std::int64_t to) const;
 
 private:
+    // take, and take compiled for a processor that counts bits in one step.
+    Taken takeAll(const std::uint64_t* words, std::int64_t from, std::int64_t to) const;
+    Taken takeCounting(const std::uint64_t* words, std::int64_t from, std::int64_t to) const;
     // take for matches of two bytes, a word at a time.
     static Taken pairs(const std::uint64_t* words, std::int64_t from, std::int64_t to);
     struct Step {

@@ -18,8 +18,7 @@ constexpr std::int64_t kFollowBetweenClocks = 1 << 20;
 struct RunStarts {
     std::int64_t before = 0, last = -1;
 };
-__attribute__((target_clones("popcnt", "default"))) RunStarts runStarts(const std::uint64_t* marks,
-                                                                        std::int64_t from, std::int64_t to) {
+RunStarts runStarts(const std::uint64_t* marks, std::int64_t from, std::int64_t to) {
     RunStarts r;
     for (std::int64_t at = from & ~std::int64_t{63}; at < to; at += 64) {
         const std::size_t w = static_cast<std::size_t>(at / 64);
