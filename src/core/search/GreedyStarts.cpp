@@ -56,8 +56,7 @@ __attribute__((always_inline)) inline GreedyStarts::Taken GreedyStarts::pairs(co
 __attribute__((always_inline)) inline GreedyStarts::Taken GreedyStarts::takeAll(const std::uint64_t* words,
                                                                                 std::int64_t from,
                                                                                 std::int64_t to) const {
-    // Below this many starts in a word, stepping from start to start costs less than the table's eight
-    // steps.
+    // Below this many starts in a word, rounds over its bits cost less than the table's eight steps.
     constexpr int kFewStarts = 12;
     // The places up to n - 1 after one of x's, by shifts that double what they cover.
     const auto after = [reach = m_n - 1](std::uint64_t x) {

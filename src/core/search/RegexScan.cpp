@@ -541,37 +541,41 @@ void RegexScan::addPart(Found& found, Found& part) {
     if (part.last) found.last = part.last;
 }
 
+std::optional<bool> RegexScan::scanOneOrBegin(std::int64_t length, Found& found, Clock::time_point deadline) {
+    const auto size = static_cast<std::int64_t>(m_pieceSize);
+    if (m_pos >= length) return true;
+    const std::int64_t firstEnd = std::min(length, m_pos + size);
+    const std::int64_t secondEnd = std::min(length, firstEnd + size);
+    // Zeros are scanned only a little way into a hole: skipZeros takes the rest of it from there.
+    const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos);
+    const std::int64_t holeFrom = extent.dataFrom > m_pos ? m_pos : extent.dataTo;
+    const std::int64_t intoHole =
+        holeFrom < secondEnd ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2 : secondEnd;
+    const bool capped = intoHole < secondEnd;
+    const bool two = m_worker && !capped && firstEnd < secondEnd &&
+                     m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
+    if (!two) {
+        Found first = partOf(found);
+        const Ended ended =
+            scanPiece(*m_lanes[0], m_pos, m_floor, capped ? std::min(firstEnd, intoHole) : firstEnd, length,
+                      first, deadline);
+        addPart(found, first);
+        return ended != Ended::Found;
+    }
+    SecondPiece& piece = *m_second;
+    piece.active = true;
+    piece.start = piece.pos = piece.floor = firstEnd;
+    piece.end = secondEnd;
+    piece.neededFloor = false;
+    piece.ended = Ended::Deadline;  // as one cut short: it has yet to run
+    piece.found = partOf(found);
+    return std::nullopt;
+}
+
 bool RegexScan::scanTwo(std::int64_t length, Found& found, Clock::time_point deadline) {
     SecondPiece& piece = *m_second;
-    if (!piece.active) {
-        const auto size = static_cast<std::int64_t>(m_pieceSize);
-        if (m_pos >= length) return true;
-        const std::int64_t firstEnd = std::min(length, m_pos + size);
-        const std::int64_t secondEnd = std::min(length, firstEnd + size);
-        // Zeros are scanned only a little way into a hole: skipZeros takes the rest of it from there.
-        const FileHandles::Extent extent = m_files.dataExtent(m_no, m_pos);
-        const std::int64_t holeFrom = extent.dataFrom > m_pos ? m_pos : extent.dataTo;
-        const std::int64_t intoHole = holeFrom < secondEnd
-                                          ? holeFrom + 8 * static_cast<std::int64_t>(m_regex->longest()) + 2
-                                          : secondEnd;
-        const bool capped = intoHole < secondEnd;
-        const bool two = m_worker && !capped && firstEnd < secondEnd &&
-                         m_files.inMemory(m_no, m_pos, static_cast<std::size_t>(secondEnd - m_pos));
-        if (!two) {
-            Found first = partOf(found);
-            const Ended ended =
-                scanPiece(*m_lanes[0], m_pos, m_floor, capped ? std::min(firstEnd, intoHole) : firstEnd,
-                          length, first, deadline);
-            addPart(found, first);
-            return ended != Ended::Found;
-        }
-        piece.active = true;
-        piece.start = piece.pos = piece.floor = firstEnd;
-        piece.end = secondEnd;
-        piece.neededFloor = false;
-        piece.ended = Ended::Deadline;  // as one cut short: it has yet to run
-        piece.found = partOf(found);
-    }
+    if (!piece.active)
+        if (const auto one = scanOneOrBegin(length, found, deadline)) return *one;
     const std::int64_t firstEnd = piece.start, secondEnd = piece.end;
     std::exception_ptr error;
     // A second piece that ended (its end reached, or found wanting no more) waits for the first.

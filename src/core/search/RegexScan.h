@@ -125,8 +125,12 @@ private:
     std::optional<std::int64_t> runEnd(Lane& lane, const ByteClass& bytes, std::int64_t until,
                                        Clock::time_point deadline) const;
     // Two pieces at once: the second one's scan, begun as if no match ran into it, is done again where
-    // one did. False when found asks for no more.
+    // one did; where the deadline cuts both short, both go on from there at the next call. False when
+    // found asks for no more.
     bool scanTwo(std::int64_t length, Found& found, Clock::time_point deadline);
+    // Scans one piece where two cannot be (a hole near, one thread, bytes not in memory), and says as
+    // scanTwo does; otherwise begins the second piece and says nothing.
+    std::optional<bool> scanOneOrBegin(std::int64_t length, Found& found, Clock::time_point deadline);
     // Where the first piece's last match ran into the second piece: keeps in second those of its matches
     // from the first that the scan from the first piece's end (m_pos) would find too, and returns true;
     // false where no such match is known (the second piece must be scanned again).
