@@ -2,7 +2,9 @@
 // a result away, and a task still working one out stops.
 #include <QCheckBox>
 #include <QLabel>
+#include <QListView>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -181,6 +183,41 @@ TEST_F(Panels, TheWindowWithItsPanelsFitsTheScreen) {
         action("mnuOverview")->setChecked(false);
         EXPECT_TRUE(waitUntil([&] { return w.width() == w.centralWidget()->width(); }));
         EXPECT_TRUE(fits());
+    }
+}
+
+// A tab alone beside the rows is as narrow as the screen leaves it: its list or table shows whole, frame
+// and scroll bar in the tab, and what its lines do not fit is cut and scrolls.
+TEST_F(Panels, ATabsListShowsWholeHoweverNarrowTheTab) {
+    const auto wholeWidth = [](QWidget* x) {
+        return x->isVisible() && x->visibleRegion().boundingRect().width() == x->width();
+    };
+    for (const QSize screen : {QSize(1280, 1024), QSize(1600, 1200), QSize(1024, 768)}) {
+        SCOPED_TRACE(screen.width());
+        frmEditor& w = app->window();
+        w.screenRoom = [screen] { return QRect(QPoint(0, 0), screen); };
+        app->fileCommands().openPath(makeFile("f", std::string(5000, 'x')));
+        setLocate("x");
+        action("mnuFindAll")->trigger();
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(waitUntil([&] { return !findAll()->visibleRegion().isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeWidth(findAll()->findChild<QListView*>("FindAllList")));
+        // As narrow as a tab may be, as the window manager or the user may leave it.
+        if (!w.panelsBelow()) {
+            w.resizeDocks({findAll()}, {findAll()->widget()->minimumWidth()}, Qt::Horizontal);
+            QApplication::processEvents();
+            EXPECT_TRUE(wholeWidth(findAll()->findChild<QListView*>("FindAllList")));
+        }
+        findAll()->close();
+        action("mnuInspector")->setChecked(true);
+        ValuesPanel* inspector = w.panel<ValuesPanel>();
+        ASSERT_TRUE(waitUntil([&] { return !inspector->visibleRegion().isEmpty(); }));
+        if (!w.panelsBelow())
+            w.resizeDocks({inspector}, {inspector->widget()->minimumWidth()}, Qt::Horizontal);
+        QApplication::processEvents();
+        EXPECT_TRUE(wholeWidth(inspector->findChild<QTableWidget*>("InspectorValues")));
+        action("mnuInspector")->setChecked(false);
     }
 }
 

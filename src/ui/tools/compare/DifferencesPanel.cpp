@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "PreferredWidth.h"
 #include "RowText.h"
 
 namespace zpeek {
@@ -37,7 +38,7 @@ QVariant DifferenceList::data(const QModelIndex& index, int role) const {
 DifferencesPanel::DifferencesPanel(QWidget* parent)
     : QDockWidget("Differences", parent),
       m_count(new QLabel(this)),
-      m_list(new QListView(this)),
+      m_list(new PreferredWidth<QListView>(330, this)),
       m_model(new DifferenceList(this)) {
     setObjectName("Differences");
     setFeatures(QDockWidget::DockWidgetClosable);
@@ -56,7 +57,6 @@ DifferencesPanel::DifferencesPanel(QWidget* parent)
     m_list->setObjectName("DifferencesList");
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
-    m_list->setMinimumWidth(330);
     layout->addLayout(top);
     layout->addWidget(m_list);
     setWidget(body);

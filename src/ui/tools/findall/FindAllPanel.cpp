@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "PreferredWidth.h"
+
 namespace zpeek {
 
 void MatchList::reset(std::vector<PageScanner::Hit> hits, std::function<QString(std::int64_t)> context) {
@@ -58,11 +60,10 @@ FindAllPanel::FindAllPanel(QWidget* parent) : QDockWidget("Find All", parent) {
     m_count->setWordWrap(true);  // a long count wraps rather than widen the window
     m_count->setObjectName("FindAllCount");
     m_model = new MatchList(this);
-    m_list = new QListView(body);
+    m_list = new PreferredWidth<QListView>(330, body);
     m_list->setObjectName("FindAllList");
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
-    m_list->setMinimumWidth(330);
     layout->addLayout(kinds);
     layout->addWidget(m_what);
     layout->addWidget(m_count);

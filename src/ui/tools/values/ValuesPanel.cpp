@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "PreferredWidth.h"
+
 namespace zpeek {
 
 ValuesPanel::ValuesPanel(QWidget* parent) : QDockWidget("Data Inspector", parent) {
@@ -18,14 +20,13 @@ ValuesPanel::ValuesPanel(QWidget* parent) : QDockWidget("Data Inspector", parent
     m_heading->setObjectName("InspectorOffset");
     m_bigEndian = new QCheckBox("&Big-endian", body);
     m_bigEndian->setObjectName("InspectorBigEndian");
-    m_table = new QTableWidget(0, 2, body);
+    m_table = new PreferredWidth<QTableWidget>(330, 0, 2, body);
     m_table->setObjectName("InspectorValues");
     m_table->setHorizontalHeaderLabels({"Value", "Reads as"});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setMinimumWidth(330);
     layout->addWidget(m_heading);
     layout->addWidget(m_bigEndian);
     layout->addWidget(m_table);
