@@ -20,6 +20,8 @@ public:
     std::map<int, std::shared_ptr<std::string>> open_;
     int reads = 0;
     int failReadsAfter = -1;
+    // A read that starts at this offset throws ReadError, as a bad sector's would.
+    std::int64_t failReadAt = -1;
     // When set, every file reports this length whatever it holds, like a pseudo-file in /sys or /proc.
     std::int64_t reportedLength = -1;
     // What every file reports as its modification time; a test moves it on when it changes a file.
@@ -60,6 +62,7 @@ public:
         const std::string& f = file(no);
         countRead();
         if (offset < 0) throw FileError("negative offset");
+        if (offset == failReadAt) throw ReadError("read error", offset);
         if (offset >= static_cast<std::int64_t>(f.size())) return 0;
         const std::size_t got = std::min(n, f.size() - static_cast<std::size_t>(offset));
         std::memcpy(buf, f.data() + offset, got);

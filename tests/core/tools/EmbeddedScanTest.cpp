@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "EmbeddedListing.h"
 #include "EmbeddedScan.h"
 #include "EveryPlaceFinds.h"
 #include "FormatFixtures.h"
@@ -221,6 +223,43 @@ TEST(EmbeddedScan, AFileOfOneRunRepeatedFindsWhatEveryPlaceJudgedAloneWould) {
             SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(from));
             EXPECT_EQ(scanOf(c.bytes, 0, from), everyPlace(c.bytes, from));
         }
+}
+
+// --scan's lines: each find with its length and libmagic's words, in order, however the finds are shared
+// out to be described; a read that fails while one is described, on either thread, is a ReadError the
+// caller reports, never an end of the program.
+TEST(EmbeddedScan, PrintedLinesComeInOrderAndAFailedReadIsThrown) {
+    std::string bytes = filler(500);
+    std::vector<std::int64_t> at;
+    for (int i = 0; i < 5; ++i) {
+        at.push_back(static_cast<std::int64_t>(bytes.size()));
+        bytes += png() + filler(700);
+    }
+    for (const std::int64_t failing : {std::int64_t{-1}, at.front(), at.back()}) {
+        SCOPED_TRACE(failing);
+        MemoryFiles files;
+        files.add("/f", bytes);
+        files.open(1, "/f");
+        files.failReadAt = failing;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        if (failing >= 0) {
+            EXPECT_THROW(printEmbedded(files, 1, out), ReadError);
+        } else {
+            EXPECT_EQ(printEmbedded(files, 1, out), 5);
+            std::rewind(out);
+            char line[512];
+            for (const std::int64_t offset : at) {
+                ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+                EXPECT_EQ(std::string(line).rfind(std::to_string(offset) + "\t" +
+                                                      std::to_string(png().size()) + "\tpng\tPNG image data",
+                                                  0),
+                          0u)
+                    << line;
+            }
+        }
+        std::fclose(out);
+    }
 }
 
 }  // namespace zpeek::test

@@ -1,7 +1,9 @@
 #include "EmbeddedListing.h"
 
 #include <algorithm>
-#include <thread>
+#include <exception>
+
+#include "ScanWorker.h"
 
 namespace zpeek {
 
@@ -44,17 +46,30 @@ std::int64_t printEmbedded(FileHandles& files, int no, std::FILE* out, std::int6
     std::vector<std::string> words;
     // libmagic takes longer over a find than the scan over a MiB, so each step's finds are described on
     // two threads once the step is over (each thread has its own libmagic), then printed in order.
+    ScanWorker worker;
     const auto flush = [&] {
         words.assign(batch.size(), {});
-        const std::size_t half = batch.size() / 2;
         const auto describeFrom = [&](std::size_t a, std::size_t b) {
             for (std::size_t i = a; i < b; ++i) words[i] = describeFind(files, no, batch[i]);
         };
-        {
-            std::jthread other;
-            if (half > 0) other = std::jthread(describeFrom, half, batch.size());
+        const std::size_t half = batch.size() / 2;
+        std::exception_ptr theirs, mine;
+        if (half > 0)
+            worker.start([&] {
+                try {
+                    describeFrom(half, batch.size());
+                } catch (...) {
+                    theirs = std::current_exception();
+                }
+            });
+        try {
             describeFrom(0, half > 0 ? half : batch.size());
+        } catch (...) {
+            mine = std::current_exception();
         }
+        if (half > 0) worker.wait();
+        for (const std::exception_ptr& error : {mine, theirs})
+            if (error) std::rethrow_exception(error);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const std::string line = embeddedLine(batch[i], words[i]) + "\n";
             std::fwrite(line.data(), 1, line.size(), out);
