@@ -13,6 +13,23 @@ constexpr std::int64_t kWorkBetweenClocks = 4 << 20;
 // Bytes a followed match steps through between looks at the clock.
 constexpr std::int64_t kFollowBetweenClocks = 1 << 20;
 
+// The first place from from on, before to, that marks has marked (bit k of marks[w] is place 64w + k); to
+// where there is none.
+std::int64_t nextMarked(const std::uint64_t* marks, std::int64_t from, std::int64_t to) {
+    for (std::int64_t p = from; p < to; p = (p / 64 + 1) * 64)
+        if (const std::uint64_t bits = marks[p / 64] >> (p % 64))
+            return std::min(to, p + std::countr_zero(bits));
+    return to;
+}
+
+// The same for a place not marked.
+std::int64_t nextUnmarked(const std::uint64_t* marks, std::int64_t from, std::int64_t to) {
+    for (std::int64_t p = from; p < to; p = (p / 64 + 1) * 64)
+        if (const std::uint64_t bits = ~marks[p / 64] >> (p % 64))
+            return std::min(to, p + std::countr_zero(bits));
+    return to;
+}
+
 // Of the runs of marked places from from to to (bit k of marks[w] is place 64w + k), one beginning at from
 // where it is marked: how many begin before the last one, and where that one begins (-1: none begins).
 struct RunStarts {
@@ -342,15 +359,7 @@ RegexScan::Ended RegexScan::scanSequence(Lane& lane, const RegexPattern::Sequenc
         const std::int64_t base = pos,
                            limit = std::min(startEnd, base + static_cast<std::int64_t>(got) - n + 1);
         std::int64_t p = base, lastEnd = base;
-        while (p < limit) {
-            const auto at = static_cast<std::size_t>(p - base);
-            const std::uint64_t bits = lane.starts[at / 64] >> (at % 64);
-            if (!bits) {
-                p = base + static_cast<std::int64_t>((at / 64 + 1) * 64);
-                continue;
-            }
-            p += std::countr_zero(bits);
-            if (p >= limit) break;
+        while ((p = base + nextMarked(lane.starts.data(), p - base, limit - base)) < limit) {
             if (found.first || found.listed.size() < found.keep) {
                 lastEnd = floor = p + n;
                 if (!add({p, n}, found)) {
@@ -435,25 +444,9 @@ RegexScan::Ended RegexScan::scanRun(Lane& lane, const RegexPattern::Run& run, st
             p = starts.last < 0 ? searchTo : base + starts.last;
         }
         while (p < searchTo) {
-            auto at = static_cast<std::size_t>(p - base);
-            const std::uint64_t bits = lane.marks[at / 64] >> (at % 64);
-            if (!bits) {
-                p = base + static_cast<std::int64_t>((at / 64 + 1) * 64);
-                continue;
-            }
-            const std::int64_t i = p + std::countr_zero(bits);
+            const std::int64_t i = base + nextMarked(lane.marks.data(), p - base, searchTo - base);
             if (i >= searchTo) break;
-            std::int64_t j = i;
-            while (j < chunkEnd) {
-                at = static_cast<std::size_t>(j - base);
-                const std::uint64_t out = ~lane.marks[at / 64] >> (at % 64);
-                if (out) {
-                    j = std::min(chunkEnd, j + std::countr_zero(out));
-                    break;
-                }
-                j += static_cast<std::int64_t>(64 - at % 64);
-            }
-            j = std::min(j, chunkEnd);
+            std::int64_t j = base + nextUnmarked(lane.marks.data(), i - base, chunkEnd - base);
             if (j == chunkEnd && got == want && chunkEnd < length) {
                 // The run goes on past what was read.
                 if (lane.runStart != i) {
@@ -511,16 +504,9 @@ std::optional<std::int64_t> RegexScan::runEnd(Lane& lane, const ByteClass& bytes
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, until - j));
         const std::size_t got = m_files.read(m_no, j, lane.buffer.data(), want);
         bytes.mark(lane.buffer.data(), got, lane.marks.data());
-        for (std::size_t w = 0; 64 * w < got; ++w) {
-            const std::uint64_t out = ~lane.marks[w];
-            if (out) {
-                const auto k =
-                    std::min<std::size_t>(got, 64 * w + static_cast<std::size_t>(std::countr_zero(out)));
-                if (k < got) return j + static_cast<std::int64_t>(k);
-                break;
-            }
-        }
-        j += static_cast<std::int64_t>(got);
+        const auto n = static_cast<std::int64_t>(got);
+        if (const std::int64_t k = nextUnmarked(lane.marks.data(), 0, n); k < n) return j + k;
+        j += n;
         if (got < want) return j;  // the file ended before its length said
         if (j < until && Clock::now() >= deadline) return std::nullopt;
     }
