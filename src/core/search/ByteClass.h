@@ -15,6 +15,7 @@ public:
     explicit ByteClass(const std::bitset<256>& bytes);
 
     bool has(std::uint8_t b) const { return m_bytes[b]; }
+    const std::bitset<256>& bytes() const { return m_bytes; }
     bool all() const { return m_bytes.all(); }
     // How many of the n bytes at p are in the set.
     std::int64_t count(const std::uint8_t* p, std::size_t n) const;

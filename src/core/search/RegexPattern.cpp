@@ -30,15 +30,12 @@ std::optional<RegexPattern::Sequence> sequenceOf(const RegexNode& tree) {
     if (starts < 1.0 / 256) return std::nullopt;
     std::vector<ByteClass> distinct;
     std::vector<std::uint8_t> of, tested;
-    std::vector<std::bitset<256>> seen;
     for (const auto& c : *classes) {
-        const auto at = std::find(seen.begin(), seen.end(), c);
+        const auto at = std::find_if(distinct.begin(), distinct.end(),
+                                     [&](const ByteClass& d) { return d.bytes() == c; });
         if (!c.all()) tested.push_back(static_cast<std::uint8_t>(of.size()));
-        of.push_back(static_cast<std::uint8_t>(at - seen.begin()));
-        if (at == seen.end()) {
-            seen.push_back(c);
-            distinct.emplace_back(c);
-        }
+        of.push_back(static_cast<std::uint8_t>(at - distinct.begin()));
+        if (at == distinct.end()) distinct.emplace_back(c);
     }
     return RegexPattern::Sequence{std::move(distinct), std::move(of), std::move(tested)};
 }
